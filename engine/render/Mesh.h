@@ -1,0 +1,74 @@
+// CPU-side mesh: vertex arrays and sub-meshes of triangle indices. The renderer uploads a mesh again
+// whenever its version changes, so every setter bumps the version.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class IndexFormat { UInt16, UInt32 };
+
+class Mesh {
+public:
+    Mesh() = default;
+    explicit Mesh(std::string name) : name(std::move(name)) {}
+
+    std::string name;
+
+    // Removes all vertex data and sub-meshes (keeps the index format).
+    void Clear();
+
+    const std::vector<Vector3>& vertices() const { return vertices_; }
+    const std::vector<Vector3>& normals() const { return normals_; }
+    const std::vector<Vector4>& tangents() const { return tangents_; }
+    const std::vector<Vector2>& uv() const { return uv_; }
+    const std::vector<Color32>& colors32() const { return colors32_; }
+    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+
+    // Throws std::length_error when the vertex count exceeds what the index format can address.
+    void SetVertices(std::vector<Vector3> v);
+    void SetNormals(std::vector<Vector3> n);
+    void SetTangents(std::vector<Vector4> t);
+    void SetUVs(std::vector<Vector2> uv);
+    void SetColors(std::vector<Color32> c);
+
+    IndexFormat indexFormat() const { return indexFormat_; }
+    void SetIndexFormat(IndexFormat f);
+
+    int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
+    void SetSubMeshCount(int count);
+    // Triangle list for one sub-mesh; indices must address existing vertices (std::out_of_range otherwise).
+    void SetTriangles(std::vector<int> triangles, int subMesh, bool calculateBounds = true);
+    const std::vector<int>& GetTriangles(int subMesh) const;
+    // All sub-meshes' triangles, concatenated.
+    std::vector<int> triangles() const;
+
+    void RecalculateNormals();  // area-weighted smooth normals per vertex
+    void RecalculateTangents(); // from uv0; w holds the handedness (±1)
+    void RecalculateBounds();
+    const Bounds& bounds() const { return bounds_; }
+
+    uint64_t version() const { return version_; }
+
+private:
+    void Touch() { ++version_; }
+
+    std::vector<Vector3> vertices_;
+    std::vector<Vector3> normals_;
+    std::vector<Vector4> tangents_;
+    std::vector<Vector2> uv_;
+    std::vector<Color32> colors32_;
+    std::vector<std::vector<int>> subMeshes_;
+    IndexFormat indexFormat_ = IndexFormat::UInt16;
+    Bounds bounds_;
+    uint64_t version_ = 1;
+};
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+} // namespace engine
