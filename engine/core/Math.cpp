@@ -17,9 +17,7 @@ Vector3 Vector3::Project(const Vector3& v, const Vector3& onNormal) {
     return onNormal * (Dot(v, onNormal) / sq);
 }
 
-Vector3 Vector3::ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) {
-    return v - Project(v, planeNormal);
-}
+Vector3 Vector3::ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) { return v - Project(v, planeNormal); }
 
 float Vector3::Angle(const Vector3& from, const Vector3& to) {
     float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
@@ -175,7 +173,10 @@ Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
 Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& bIn, float t) {
     Quaternion b = bIn;
     float d = Dot(a, b);
-    if (d < 0.0f) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+    if (d < 0.0f) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        d = -d;
+    }
     if (d > 0.9995f) {
         return Quaternion(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t)
             .normalized();
@@ -287,11 +288,11 @@ bool Plane::Raycast(const Ray& ray, float& enter) const {
     return enter > 0.0f;
 }
 
-Color32::Color32(const Color& c)
-    : r(static_cast<uint8_t>(std::lround(Mathf::Clamp01(c.r) * 255.0f))),
-      g(static_cast<uint8_t>(std::lround(Mathf::Clamp01(c.g) * 255.0f))),
-      b(static_cast<uint8_t>(std::lround(Mathf::Clamp01(c.b) * 255.0f))),
-      a(static_cast<uint8_t>(std::lround(Mathf::Clamp01(c.a) * 255.0f))) {}
+Color32::Color32(const Color& c) :
+    r(static_cast<uint8_t>(std::lround(Mathf::Clamp01(c.r) * 255.0f))),
+    g(static_cast<uint8_t>(std::lround(Mathf::Clamp01(c.g) * 255.0f))),
+    b(static_cast<uint8_t>(std::lround(Mathf::Clamp01(c.b) * 255.0f))),
+    a(static_cast<uint8_t>(std::lround(Mathf::Clamp01(c.a) * 255.0f))) {}
 
 bool Bounds::Contains(const Vector3& p) const {
     Vector3 mn = min(), mx = max();
@@ -307,8 +308,10 @@ float Bounds::SqrDistance(const Vector3& p) const {
     Vector3 mn = min(), mx = max();
     float d = 0.0f;
     for (int i = 0; i < 3; ++i) {
-        if (p[i] < mn[i]) d += (mn[i] - p[i]) * (mn[i] - p[i]);
-        else if (p[i] > mx[i]) d += (p[i] - mx[i]) * (p[i] - mx[i]);
+        if (p[i] < mn[i])
+            d += (mn[i] - p[i]) * (mn[i] - p[i]);
+        else if (p[i] > mx[i])
+            d += (p[i] - mx[i]) * (p[i] - mx[i]);
     }
     return d;
 }

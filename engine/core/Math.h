@@ -55,9 +55,21 @@ struct Vector2 {
     Vector2 operator-() const { return {-x, -y}; }
     Vector2 operator*(float s) const { return {x * s, y * s}; }
     Vector2 operator/(float s) const { return {x / s, y / s}; }
-    Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-    Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
-    Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vector2& operator+=(Vector2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2& operator-=(Vector2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     bool operator==(const Vector2&) const = default;
     float sqrMagnitude() const { return x * x + y * y; }
     float magnitude() const { return std::sqrt(sqrMagnitude()); }
@@ -67,7 +79,10 @@ struct Vector2 {
     }
     static float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
     static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
-    static Vector2 Lerp(Vector2 a, Vector2 b, float t) { t = Mathf::Clamp01(t); return a + (b - a) * t; }
+    static Vector2 Lerp(Vector2 a, Vector2 b, float t) {
+        t = Mathf::Clamp01(t);
+        return a + (b - a) * t;
+    }
     static Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
     static constexpr Vector2 zero() { return {0, 0}; }
     static constexpr Vector2 one() { return {1, 1}; }
@@ -86,10 +101,30 @@ struct Vector3 {
     Vector3 operator-() const { return {-x, -y, -z}; }
     Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3& operator+=(const Vector3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vector3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     bool operator==(const Vector3&) const = default;
     explicit operator Vector2() const { return {x, y}; }
     float sqrMagnitude() const { return x * x + y * y + z * z; }
@@ -208,7 +243,12 @@ struct Matrix4x4 {
     Vector3 MultiplyVector(const Vector3& v) const;
     Vector4 GetColumn(int c) const { return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2], m[c * 4 + 3]}; }
     Vector4 GetRow(int r) const { return {m[r], m[4 + r], m[8 + r], m[12 + r]}; }
-    void SetColumn(int c, const Vector4& v) { m[c * 4] = v.x; m[c * 4 + 1] = v.y; m[c * 4 + 2] = v.z; m[c * 4 + 3] = v.w; }
+    void SetColumn(int c, const Vector4& v) {
+        m[c * 4] = v.x;
+        m[c * 4 + 1] = v.y;
+        m[c * 4 + 2] = v.z;
+        m[c * 4 + 3] = v.w;
+    }
     Matrix4x4 inverse() const;
     Matrix4x4 transpose() const;
     static Matrix4x4 identity() { return {}; }
@@ -234,14 +274,19 @@ struct Plane {
     float distance = 0; // the plane is {p : dot(normal, p) + distance = 0}
     Plane() = default;
     Plane(const Vector3& inNormal, float d) : normal(inNormal.normalized()), distance(d) {}
-    Plane(const Vector3& inNormal, const Vector3& inPoint)
-        : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
-    Plane(const Vector3& a, const Vector3& b, const Vector3& c)
-        : normal(Vector3::Cross(b - a, c - a).normalized()), distance(-Vector3::Dot(normal, a)) {}
+    Plane(const Vector3& inNormal, const Vector3& inPoint) :
+        normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
+    Plane(const Vector3& a, const Vector3& b, const Vector3& c) :
+        normal(Vector3::Cross(b - a, c - a).normalized()), distance(-Vector3::Dot(normal, a)) {}
     float GetDistanceToPoint(const Vector3& p) const { return Vector3::Dot(normal, p) + distance; }
     bool GetSide(const Vector3& p) const { return GetDistanceToPoint(p) > 0.0f; }
     Vector3 ClosestPointOnPlane(const Vector3& p) const { return p - normal * GetDistanceToPoint(p); }
-    Plane flipped() const { Plane f; f.normal = -normal; f.distance = -distance; return f; }
+    Plane flipped() const {
+        Plane f;
+        f.normal = -normal;
+        f.distance = -distance;
+        return f;
+    }
     // Distance along the ray to the plane; false when parallel or behind.
     bool Raycast(const Ray& ray, float& enter) const;
 };
@@ -286,9 +331,15 @@ struct Bounds {
     Vector3 size() const { return extents * 2.0f; }
     Vector3 min() const { return center - extents; }
     Vector3 max() const { return center + extents; }
-    void SetMinMax(const Vector3& mn, const Vector3& mx) { extents = (mx - mn) * 0.5f; center = mn + extents; }
+    void SetMinMax(const Vector3& mn, const Vector3& mx) {
+        extents = (mx - mn) * 0.5f;
+        center = mn + extents;
+    }
     void Encapsulate(const Vector3& p) { SetMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p)); }
-    void Encapsulate(const Bounds& b) { Encapsulate(b.min()); Encapsulate(b.max()); }
+    void Encapsulate(const Bounds& b) {
+        Encapsulate(b.min());
+        Encapsulate(b.max());
+    }
     void Expand(float amount) { extents += Vector3(amount, amount, amount) * 0.5f; }
     bool Contains(const Vector3& p) const;
     bool Intersects(const Bounds& o) const;

@@ -1,0 +1,32 @@
+// The game's command line. Unknown flags and bad values are errors with a usage line (exit code 2).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct CommandLine {
+    bool headless = false;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    std::optional<uint32_t> seed;
+    std::string dataDir;
+    std::vector<std::string> contentDirs;
+    std::string logFile;
+    int windowWidth = 540; // portrait by default
+    int windowHeight = 960;
+    std::string screenshotFile;
+    std::optional<double> screenshotAt; // game time; the first frame when absent
+    bool bot = false;
+    std::vector<std::pair<std::string, std::string>> abOverrides; // --ab PREFIX=VALUE
+
+    // Parses argv; on failure returns false with `error` set.
+    bool Parse(int argc, const char* const* argv, std::string& error);
+    static std::string Usage();
+};
+
+} // namespace engine

@@ -1,0 +1,236 @@
+// Templates and scene files: JSON object trees.
+//
+//   { "name": "Hips", "active": true, "layer": 0,
+//     "position": [0, 1, 0], "rotation": [0, 0, 0, 1] or "euler": [0, 90, 0], "scale": [1, 1, 1],
+//     "components": [ { "type": "ManPart", "mass": 4.0, "parent": "Hips" } ],
+//     "children": [ ... ] }
+//
+// An object may instead name another template ("template": "Prefabs/Goal") and override its name,
+// placement and active flag. References in fields are object paths from the template's root; resource
+// references are resource paths. A scene file is { "settings": { ... }, "objects": [ ... ] }.
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/JsonRecord.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+struct PendingComponent {
+    Component* component;
+    const JsonValue* json;
+    GameObject* root; // references resolve from here
+};
+
+struct BuildContext {
+    std::string file;
+    std::vector<PendingComponent> components;
+};
+
+[[noreturn]] void Fail(const BuildContext& ctx, GameObject* go, GameObject* root, const std::string& what) {
+    std::string path = go ? go->PathFrom(root) : std::string();
+    throw ResourceError(ctx.file + ": object '" + (path.empty() ? (go ? go->name() : "") : path) + "': " + what);
+}
+
+Vector3 ReadVector3(const JsonValue& j) {
+    const auto& a = j.asArray();
+    if (a.size() != 3) throw JsonError("expected [x, y, z]");
+    return {static_cast<float>(a[0].asDouble()), static_cast<float>(a[1].asDouble()),
+            static_cast<float>(a[2].asDouble())};
+}
+
+void ReadPlacement(const JsonValue& j, Transform* t) {
+    if (auto* p = j.find("position")) t->setLocalPosition(ReadVector3(*p));
+    if (auto* r = j.find("rotation")) {
+        const auto& a = r->asArray();
+        if (a.size() != 4) throw JsonError("rotation: expected [x, y, z, w]");
+        t->setLocalRotation(Quaternion(static_cast<float>(a[0].asDouble()), static_cast<float>(a[1].asDouble()),
+                                       static_cast<float>(a[2].asDouble()), static_cast<float>(a[3].asDouble())));
+    }
+    if (auto* e = j.find("euler")) t->setLocalRotation(Quaternion::Euler(ReadVector3(*e)));
+    if (auto* s = j.find("scale")) t->setLocalScale(ReadVector3(*s));
+}
+
+GameObject* BuildObject(const JsonValue& j, Scene* scene, Transform* parent, GameObject* root, BuildContext& ctx) {
+    // `root` is where references resolve from: the template root, or the container of a scene's objects.
+    if (!j.isObject()) throw ResourceError(ctx.file + ": an object entry is not a JSON object");
+    GameObject* go = nullptr;
+    if (auto* t = j.find("template")) {
+        GameObject* tmpl = Resources::LoadTemplate(t->asString());
+        go = InstantiateInScene(tmpl, scene);
+        if (parent) go->transform()->SetParent(parent, false);
+    } else {
+        go = GameObject::Create("GameObject", scene);
+        if (parent) go->transform()->SetParent(parent, false);
+    }
+    if (!root) root = go;
+    try {
+        if (auto* n = j.find("name")) go->setName(n->asString());
+        if (auto* l = j.find("layer")) go->setLayer(static_cast<int>(l->asInt()));
+        ReadPlacement(j, go->transform());
+        if (auto* a = j.find("active")) go->SetActive(a->asBool());
+    } catch (const JsonError& e) {
+        Fail(ctx, go, root, e.what());
+    }
+    if (auto* comps = j.find("components")) {
+        for (const JsonValue& cj : comps->asArray()) {
+            const JsonValue* type = cj.find("type");
+            if (!type || !type->isString()) Fail(ctx, go, root, "a component has no \"type\"");
+            auto c = ComponentRegistry::Create(type->asString());
+            if (!c) Fail(ctx, go, root, "unknown component type '" + type->asString() + "'");
+            if (auto* en = cj.find("enabled")) c->setEnabled(en->asBool());
+            Component* raw = go->Attach(std::move(c), false);
+            ctx.components.push_back({raw, &cj, root});
+        }
+    }
+    if (auto* kids = j.find("children"))
+        for (const JsonValue& kj : kids->asArray()) BuildObject(kj, scene, go->transform(), root, ctx);
+    return go;
+}
+
+// Points every reference of a component at its target once the whole tree exists.
+class Resolver final : public FieldVisitor {
+public:
+    Resolver(GameObject* root, std::string& error) : root_(root), error_(error) {}
+    bool IsReading() const override { return false; }
+    void Value(const char*, bool&) override {}
+    void Value(const char*, int32_t&) override {}
+    void Value(const char*, int64_t&) override {}
+    void Value(const char*, float&) override {}
+    void Value(const char*, double&) override {}
+    void Value(const char*, std::string&) override {}
+    void Value(const char*, Vector2&) override {}
+    void Value(const char*, Vector3&) override {}
+    void Value(const char*, Vector4&) override {}
+    void Value(const char*, Quaternion&) override {}
+    void Value(const char*, Color&) override {}
+    void Value(const char*, Color32&) override {}
+    void Reference(const char* name, ReferenceField& r) override {
+        if (r.path.empty() && r.kind() == ReferenceField::Kind::Resource) return;
+        if (r.kind() == ReferenceField::Kind::Resource) {
+            try {
+                r.SetResourceErased(Resources::LoadErased(r.resourceType(), r.path));
+            } catch (const std::exception& e) {
+                Error(name, e.what());
+            }
+            return;
+        }
+        if (r.path == "-") return; // explicitly none
+        GameObject* node = r.path.empty() ? root_ : root_->Find(r.path);
+        if (!node) return Error(name, "no object at path \"" + r.path + "\"");
+        if (!r.ResolveOn(node)) Error(name, "object \"" + r.path + "\" lacks the referenced component");
+    }
+    bool BeginRecord(const char* name) override {
+        stack_.push_back(name ? name : "[]");
+        return true;
+    }
+    void EndRecord() override { stack_.pop_back(); }
+    bool BeginList(const char* name, size_t&) override {
+        stack_.push_back(name ? name : "[]");
+        return true;
+    }
+    void EndList() override { stack_.pop_back(); }
+
+private:
+    void Error(const char* name, const std::string& what) {
+        if (!error_.empty()) return;
+        std::string field;
+        for (auto& s : stack_) field += s + ".";
+        field += name ? name : "[]";
+        error_ = "field '" + field + "': " + what;
+    }
+    GameObject* root_;
+    std::string& error_;
+    std::vector<std::string> stack_;
+};
+
+void ApplyFields(BuildContext& ctx) {
+    for (auto& pc : ctx.components) {
+        GameObject* go = pc.component->gameObject();
+        try {
+            FieldsFromJson(*pc.json, [&](FieldVisitor& v) { pc.component->Fields(v); });
+        } catch (const JsonError& e) {
+            Fail(ctx, go, pc.root, std::string("component ") + pc.component->TypeName() + ": " + e.what());
+        }
+    }
+    for (auto& pc : ctx.components) {
+        std::string error;
+        Resolver resolver(pc.root, error);
+        pc.component->Fields(resolver);
+        if (!error.empty())
+            Fail(ctx, pc.component->gameObject(), pc.root, std::string("component ") + pc.component->TypeName() + ": " + error);
+    }
+}
+
+std::unordered_map<std::string, Handle<GameObject>>& Templates() {
+    static std::unordered_map<std::string, Handle<GameObject>> t;
+    return t;
+}
+
+std::string FileOf(const std::string& path) {
+    auto file = Resources::FindFile(path, {".json", ""});
+    if (!file) throw ResourceError("resource not found: \"" + path + "\"");
+    return *file;
+}
+} // namespace
+
+GameObject* Resources::LoadTemplate(const std::string& path) {
+    auto& cache = Templates();
+    if (auto it = cache.find(path); it != cache.end() && it->second) return it->second.get();
+    JsonValue json = LoadJson(path);
+    BuildContext ctx{FileOf(path), {}};
+    Scene* store = SceneManager::TemplateStore();
+    GameObject* root = nullptr;
+    try {
+        root = BuildObject(json, store, nullptr, nullptr, ctx);
+        ApplyFields(ctx);
+    } catch (...) {
+        if (root) SceneManager::DestroyNow(root);
+        throw;
+    }
+    cache[path] = Handle<GameObject>(root);
+    return root;
+}
+
+void ClearTemplates() {
+    for (auto& [k, h] : Templates())
+        if (h) SceneManager::DestroyNow(h.get());
+    Templates().clear();
+}
+
+Scene* SceneManager::LoadScene(const std::string& path, bool additive) {
+    JsonValue json = Resources::LoadJson(path);
+    BuildContext ctx{FileOf(path), {}};
+    if (!additive) {
+        std::vector<Scene*> old;
+        for (auto& s : scenes()) old.push_back(s.get());
+        for (Scene* s : old) UnloadScene(s);
+    }
+    Scene* scene = CreateScene(path);
+    if (auto* settings = json.find("settings")) scene->settings = *settings;
+    // Built in the template store under one container, so references may cross between root objects
+    // (paths start at a root object's name), then copied in as a whole and unwrapped.
+    GameObject* container = GameObject::Create(path, TemplateStore());
+    try {
+        if (auto* objects = json.find("objects"))
+            for (const JsonValue& oj : objects->asArray()) BuildObject(oj, TemplateStore(), container->transform(), container, ctx);
+        ApplyFields(ctx);
+    } catch (...) {
+        DestroyNow(container);
+        UnloadScene(scene);
+        throw;
+    }
+    GameObject* copy = InstantiateInScene(container, scene);
+    DestroyNow(container);
+    std::vector<Transform*> roots = copy->transform()->children();
+    for (Transform* t : roots) t->SetParent(nullptr, false);
+    DestroyNow(copy);
+    return scene;
+}
+
+} // namespace engine

@@ -1,0 +1,91 @@
+// Position, rotation and scale of a scene object relative to its parent, with ordered children.
+// The world pose is cached and recomputed on demand after any change above it.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Transform final : public Component {
+    HP_COMPONENT(Transform)
+public:
+    Transform* parent() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    Transform* root();
+    // Child by path of names separated by '/', or nullptr.
+    Transform* Find(const std::string& path) const;
+    bool IsChildOf(const Transform* other) const; // true for itself too
+
+    // worldPositionStays: keep the world pose (local values recomputed) or keep the local values.
+    // A null parent moves the object to the root of its scene.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+
+    const Vector3& localPosition() const { return localPosition_; }
+    const Quaternion& localRotation() const { return localRotation_; }
+    const Vector3& localScale() const { return localScale_; }
+    void setLocalPosition(const Vector3& p);
+    void setLocalRotation(const Quaternion& r);
+    void setLocalScale(const Vector3& s);
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(const Vector3& e) { setLocalRotation(Quaternion::Euler(e)); }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 lossyScale() const;
+    void setPosition(const Vector3& p);
+    void setRotation(const Quaternion& r);
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& r);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(const Vector3& e) { setRotation(Quaternion::Euler(e)); }
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+
+    const Matrix4x4& localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; } // rotation only
+    Vector3 TransformVector(const Vector3& v) const; // rotation and scale
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
+    Vector3 InverseTransformVector(const Vector3& v) const;
+
+    void Translate(const Vector3& d, bool worldSpace = false);
+    void Rotate(const Vector3& eulerDeg, bool worldSpace = false);
+    void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up());
+
+    // Bumps on every change of this transform's world pose (own or inherited).
+    uint64_t worldVersion() const;
+
+private:
+    friend class GameObject;
+    friend class SceneManager;
+    void MarkDirty();
+    void Update() const;
+    void Detach();
+    void NotifyChanged();
+
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_ = Vector3::one();
+
+    mutable bool dirty_ = true;
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_ = Vector3::one();
+    mutable Matrix4x4 localToWorld_;
+    mutable uint64_t worldVersion_ = 1;
+};
+
+} // namespace engine
