@@ -18,13 +18,10 @@ namespace {
 double g_accumulator = 0;
 
 // An exception from a scene entry point is logged and the loop goes on.
-template <class F>
-void Guarded(const char* where, F&& f) {
+template <class F> void Guarded(const char* where, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        Log::Exception(e.what(), where);
-    }
+    } catch (const std::exception& e) { Log::Exception(e.what(), where); }
 }
 
 void StartPending(const std::vector<Component*>& driven) {
@@ -35,8 +32,7 @@ void StartPending(const std::vector<Component*>& driven) {
         }
 }
 
-template <class F>
-void ForDriven(F&& f) {
+template <class F> void ForDriven(F&& f) {
     for (Component* c : DrivenComponents::Snapshot())
         if (!c->isDestroying() && c->isActiveAndEnabled() && c->startedByEngine()) f(c);
 }

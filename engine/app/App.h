@@ -13,8 +13,8 @@
 namespace engine {
 
 struct LoopLimits {
-    std::optional<int64_t> frames;  // stop after this many frames
-    std::optional<double> seconds;  // stop after this much game time
+    std::optional<int64_t> frames; // stop after this many frames
+    std::optional<double> seconds; // stop after this much game time
 };
 
 class App {
@@ -24,8 +24,7 @@ public:
 
     static void AddModule(std::unique_ptr<AppModule> module);
     static void ClearModules();
-    template <class T>
-    static T* FindModule() {
+    template <class T> static T* FindModule() {
         for (auto& m : Modules())
             if (auto* t = dynamic_cast<T*>(m.get())) return t;
         return nullptr;

@@ -8,8 +8,7 @@
 namespace engine {
 
 namespace {
-template <class T>
-bool ParseNumber(const std::string& s, T& out) {
+template <class T> bool ParseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end;
@@ -25,28 +24,44 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
     using Setter = std::function<bool(const std::string&)>;
     // Flags that take a value, with their parsers.
     const std::map<std::string, Setter> valued = {
-        {"--frames", [&](const std::string& v) {
+        {"--frames",
+         [&](const std::string& v) {
              int64_t n;
              if (!ParseNumber(v, n) || n < 0) return false;
              frames = n;
              return true;
          }},
-        {"--seconds", [&](const std::string& v) {
+        {"--seconds",
+         [&](const std::string& v) {
              double s;
              if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
              seconds = s;
              return true;
          }},
-        {"--seed", [&](const std::string& v) {
+        {"--seed",
+         [&](const std::string& v) {
              uint32_t n;
              if (!ParseNumber(v, n)) return false;
              seed = n;
              return true;
          }},
-        {"--data-dir", [&](const std::string& v) { dataDir = v; return !v.empty(); }},
-        {"--content", [&](const std::string& v) { contentDirs.push_back(v); return !v.empty(); }},
-        {"--log", [&](const std::string& v) { logFile = v; return !v.empty(); }},
-        {"--window", [&](const std::string& v) {
+        {"--data-dir",
+         [&](const std::string& v) {
+             dataDir = v;
+             return !v.empty();
+         }},
+        {"--content",
+         [&](const std::string& v) {
+             contentDirs.push_back(v);
+             return !v.empty();
+         }},
+        {"--log",
+         [&](const std::string& v) {
+             logFile = v;
+             return !v.empty();
+         }},
+        {"--window",
+         [&](const std::string& v) {
              auto x = v.find('x');
              int w, h;
              if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h))
@@ -56,14 +71,20 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
              windowHeight = h;
              return true;
          }},
-        {"--screenshot", [&](const std::string& v) { screenshotFile = v; return !v.empty(); }},
-        {"--screenshot-at", [&](const std::string& v) {
+        {"--screenshot",
+         [&](const std::string& v) {
+             screenshotFile = v;
+             return !v.empty();
+         }},
+        {"--screenshot-at",
+         [&](const std::string& v) {
              double s;
              if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) return false;
              screenshotAt = s;
              return true;
          }},
-        {"--ab", [&](const std::string& v) {
+        {"--ab",
+         [&](const std::string& v) {
              auto eq = v.find('=');
              if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) return false;
              abOverrides.emplace_back(v.substr(0, eq), v.substr(eq + 1));

@@ -52,41 +52,37 @@ public:
 };
 
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
 template <class T>
-concept VisitorValue = requires(FieldVisitor& v, T& t) { v.Value("", t); };
+concept VisitorValue = requires(FieldVisitor& v, T& t) {
+    v.Value("", t);
+};
 
 template <class T>
 concept IsReference = std::is_base_of_v<ReferenceField, T>;
 
-template <VisitorValue T>
-void Field(FieldVisitor& v, const char* name, T& value) {
-    v.Value(name, value);
-}
+template <VisitorValue T> void Field(FieldVisitor& v, const char* name, T& value) { v.Value(name, value); }
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void Field(FieldVisitor& v, const char* name, E& value) {
     auto i = static_cast<int32_t>(value);
     v.Value(name, i);
     if (v.IsReading()) value = static_cast<E>(i);
 }
 
-template <IsReference R>
-void Field(FieldVisitor& v, const char* name, R& ref) {
-    v.Reference(name, ref);
-}
+template <IsReference R> void Field(FieldVisitor& v, const char* name, R& ref) { v.Reference(name, ref); }
 
-template <HasFields T>
-void Field(FieldVisitor& v, const char* name, T& record) {
+template <HasFields T> void Field(FieldVisitor& v, const char* name, T& record) {
     if (!v.BeginRecord(name)) return;
     record.Fields(v);
     v.EndRecord();
 }
 
-template <class T>
-void Field(FieldVisitor& v, const char* name, std::vector<T>& list) {
+template <class T> void Field(FieldVisitor& v, const char* name, std::vector<T>& list) {
     size_t size = list.size();
     if (!v.BeginList(name, size)) return;
     if (v.IsReading()) list.resize(size);
@@ -108,8 +104,7 @@ inline void Field(FieldVisitor& v, const char* name, std::vector<bool>& list) {
 }
 
 // Fixed-size arrays are lists of their length; a list of another length is an error when reading.
-template <class T, size_t N>
-void Field(FieldVisitor& v, const char* name, T (&array)[N]) {
+template <class T, size_t N> void Field(FieldVisitor& v, const char* name, T (&array)[N]) {
     size_t size = N;
     if (!v.BeginList(name, size)) return;
     for (size_t i = 0; i < N && i < size; ++i) Field(v, nullptr, array[i]);

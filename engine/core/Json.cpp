@@ -46,9 +46,12 @@ size_t TooDeepOffset(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -101,7 +104,7 @@ public:
     }
 
 private:
-    std::vector<JsonValue> stack_; // open containers; the innermost is last
+    std::vector<JsonValue> stack_;  // open containers; the innermost is last
     std::vector<std::string> keys_; // the key each open container goes under in its parent object
     std::string key_;
 
@@ -140,13 +143,27 @@ void AppendString(std::string& out, const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -194,11 +211,21 @@ void Newline(std::string& out, int indent, int depth) {
 
 void AppendValue(std::string& out, const JsonValue& v, int indent, int depth) {
     switch (v.type()) {
-    case JsonValue::Type::Null: out += "null"; break;
-    case JsonValue::Type::Bool: out += v.asBool() ? "true" : "false"; break;
-    case JsonValue::Type::Int: out += std::to_string(v.asInt()); break;
-    case JsonValue::Type::Double: AppendDouble(out, v.asDouble()); break;
-    case JsonValue::Type::String: AppendString(out, v.asString()); break;
+    case JsonValue::Type::Null:
+        out += "null";
+        break;
+    case JsonValue::Type::Bool:
+        out += v.asBool() ? "true" : "false";
+        break;
+    case JsonValue::Type::Int:
+        out += std::to_string(v.asInt());
+        break;
+    case JsonValue::Type::Double:
+        AppendDouble(out, v.asDouble());
+        break;
+    case JsonValue::Type::String:
+        AppendString(out, v.asString());
+        break;
     case JsonValue::Type::Array: {
         const auto& a = v.asArray();
         out += '[';
@@ -232,13 +259,19 @@ void AppendValue(std::string& out, const JsonValue& v, int indent, int depth) {
 
 const char* JsonValue::typeName() const {
     switch (type_) {
-    case Type::Null: return "null";
-    case Type::Bool: return "bool";
+    case Type::Null:
+        return "null";
+    case Type::Bool:
+        return "bool";
     case Type::Int:
-    case Type::Double: return "number";
-    case Type::String: return "string";
-    case Type::Array: return "array";
-    case Type::Object: return "object";
+    case Type::Double:
+        return "number";
+    case Type::String:
+        return "string";
+    case Type::Array:
+        return "array";
+    case Type::Object:
+        return "object";
     }
     return "null";
 }
@@ -341,10 +374,14 @@ bool JsonValue::operator==(const JsonValue& o) const {
     }
     if (type_ != o.type_) return false;
     switch (type_) {
-    case Type::Null: return true;
-    case Type::Bool: return bool_ == o.bool_;
-    case Type::String: return string_ == o.string_;
-    case Type::Array: return array_ == o.array_;
+    case Type::Null:
+        return true;
+    case Type::Bool:
+        return bool_ == o.bool_;
+    case Type::String:
+        return string_ == o.string_;
+    case Type::Array:
+        return array_ == o.array_;
     case Type::Object:
         // Members compare as a set: JSON gives their order no meaning.
         if (object_.size() != o.object_.size()) return false;
@@ -353,7 +390,8 @@ bool JsonValue::operator==(const JsonValue& o) const {
             if (!other || !(*other == value)) return false;
         }
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

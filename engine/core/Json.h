@@ -14,8 +14,8 @@ namespace engine {
 
 class JsonError : public std::runtime_error {
 public:
-    JsonError(const std::string& what, int line = 0, int column = 0)
-        : std::runtime_error(what), line(line), column(column) {}
+    JsonError(const std::string& what, int line = 0, int column = 0) :
+        std::runtime_error(what), line(line), column(column) {}
     int line;   // 1-based, 0 when unknown
     int column; // 1-based, 0 when unknown
 };
@@ -37,8 +37,16 @@ public:
     JsonValue(float f) : type_(Type::Double), double_(f) {}
     JsonValue(const char* s) : type_(Type::String), string_(s) {}
     JsonValue(std::string s) : type_(Type::String), string_(std::move(s)) {}
-    static JsonValue MakeArray() { JsonValue v; v.type_ = Type::Array; return v; }
-    static JsonValue MakeObject() { JsonValue v; v.type_ = Type::Object; return v; }
+    static JsonValue MakeArray() {
+        JsonValue v;
+        v.type_ = Type::Array;
+        return v;
+    }
+    static JsonValue MakeObject() {
+        JsonValue v;
+        v.type_ = Type::Object;
+        return v;
+    }
 
     Type type() const { return type_; }
     bool isNull() const { return type_ == Type::Null; }

@@ -90,8 +90,10 @@ private:
     }
     void Put(const char* name, JsonValue v) {
         JsonValue& top = stack_.back().value;
-        if (name) top.set(name, std::move(v));
-        else top.push_back(std::move(v));
+        if (name)
+            top.set(name, std::move(v));
+        else
+            top.push_back(std::move(v));
     }
     bool Begin(const char* name, JsonValue container) {
         std::string path = PathOf(name);
@@ -185,8 +187,10 @@ private:
     const JsonValue* Next(const char* name) {
         Frame& f = stack_.back();
         const JsonValue* j = nullptr;
-        if (name) j = f.node->find(name);
-        else if (f.next < f.node->size()) j = &f.node->asArray()[f.next];
+        if (name)
+            j = f.node->find(name);
+        else if (f.next < f.node->size())
+            j = &f.node->asArray()[f.next];
         if (!name) ++f.next;
         return j && !j->isNull() ? j : nullptr;
     }
@@ -207,9 +211,7 @@ private:
         int64_t i = 0;
         try {
             i = j.asInt(); // integral doubles are accepted
-        } catch (const JsonError&) {
-            throw Invalid(name, "expected integer, got " + j.Dump());
-        }
+        } catch (const JsonError&) { throw Invalid(name, "expected integer, got " + j.Dump()); }
         if (i < lo || i > hi) {
             throw Invalid(name, j.Dump() + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
         }
@@ -225,8 +227,7 @@ private:
 
     // Reads a vector-like value given as an object (absent components keep their values) or as an array
     // of exactly as many numbers. `read` gets the component index, the name to report and its value.
-    template <size_t N, class Read>
-    void Components(const char* name, const char* const (&keys)[N], Read read) {
+    template <size_t N, class Read> void Components(const char* name, const char* const (&keys)[N], Read read) {
         const JsonValue* j = Next(name);
         if (!j) return;
         // Component errors are reported as "field.x" or "field[0]": enter the value as a frame of its own.
@@ -248,11 +249,9 @@ private:
         }
         stack_.pop_back();
     }
-    template <size_t N>
-    void Floats(const char* name, const char* const (&keys)[N], std::initializer_list<float*> out) {
-        Components(name, keys, [&](size_t i, const char* component, const JsonValue& c) {
-            *out.begin()[i] = Float(component, c);
-        });
+    template <size_t N> void Floats(const char* name, const char* const (&keys)[N], std::initializer_list<float*> out) {
+        Components(name, keys,
+                   [&](size_t i, const char* component, const JsonValue& c) { *out.begin()[i] = Float(component, c); });
     }
 };
 

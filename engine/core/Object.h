@@ -38,15 +38,14 @@ private:
 };
 
 // Weak handle: reads as nullptr once the object is gone.
-template <class T>
-class Handle {
+template <class T> class Handle {
 public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* object) : control_(object ? object->control() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& o) : control_(o.get() ? o.get()->control() : nullptr) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& o) :
+        control_(o.get() ? o.get()->control() : nullptr) {}
 
     T* get() const { return control_ && control_->object ? static_cast<T*>(control_->object) : nullptr; }
     T* operator->() const { return get(); }

@@ -83,9 +83,7 @@ JsonValue LoadJson(const std::string& path) {
     if (!file || !ReadFile(*file, text)) throw ResourceError("resource not found: \"" + path + "\"");
     try {
         return JsonValue::Parse(text, *file);
-    } catch (const JsonError& e) {
-        throw ResourceError(e.what());
-    }
+    } catch (const JsonError& e) { throw ResourceError(e.what()); }
 }
 
 void RegisterLoader(std::type_index type, ErasedLoader loader) { S().loaders[type] = std::move(loader); }
@@ -114,9 +112,7 @@ void ProcessAsyncLoads() {
         std::shared_ptr<void> r;
         try {
             r = LoadErased(p.type, p.path);
-        } catch (const std::exception& e) {
-            Log::Error(e.what());
-        }
+        } catch (const std::exception& e) { Log::Error(e.what()); }
         if (p.done) p.done(r);
     }
 }

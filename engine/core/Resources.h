@@ -45,12 +45,10 @@ void RegisterLoader(std::type_index type, ErasedLoader loader);
 // Cached per type and path. Throws ResourceError for a missing loader or file.
 std::shared_ptr<void> LoadErased(std::type_index type, const std::string& path);
 
-template <class T>
-void RegisterLoader(std::function<std::shared_ptr<T>(const std::string&)> loader) {
+template <class T> void RegisterLoader(std::function<std::shared_ptr<T>(const std::string&)> loader) {
     RegisterLoader(typeid(T), [loader](const std::string& p) -> std::shared_ptr<void> { return loader(p); });
 }
-template <class T>
-std::shared_ptr<T> Load(const std::string& path) {
+template <class T> std::shared_ptr<T> Load(const std::string& path) {
     return std::static_pointer_cast<T>(LoadErased(typeid(T), path));
 }
 // Loads on the next frame and calls `done` then, with the resource or nullptr (the error is logged).

@@ -32,12 +32,16 @@ Routine::handle Leaf(Routine::handle h) {
 
 bool WaitOver(Routine::promise_type& p) {
     switch (p.wait) {
-    case Routine::Wait::None: return true;
-    case Routine::Wait::NextFrame: return Time::frameCount() > p.frameOfWait;
-    case Routine::Wait::Seconds: return Time::time() >= p.resumeAt && Time::frameCount() > p.frameOfWait;
+    case Routine::Wait::None:
+        return true;
+    case Routine::Wait::NextFrame:
+        return Time::frameCount() > p.frameOfWait;
+    case Routine::Wait::Seconds:
+        return Time::time() >= p.resumeAt && Time::frameCount() > p.frameOfWait;
     case Routine::Wait::SecondsRealtime:
         return Time::realtimeSinceStartup() >= p.resumeAt && Time::frameCount() > p.frameOfWait;
-    case Routine::Wait::Until: return p.until();
+    case Routine::Wait::Until:
+        return p.until();
     }
     return true;
 }
@@ -52,9 +56,7 @@ bool Step(RoutineSlot& slot) {
     if (auto err = slot.top.promise().error) {
         try {
             std::rethrow_exception(err);
-        } catch (const std::exception& e) {
-            Log::Exception(e.what(), "in a routine");
-        } catch (...) {
+        } catch (const std::exception& e) { Log::Exception(e.what(), "in a routine"); } catch (...) {
             Log::Exception("unknown exception", "in a routine");
         }
     }

@@ -30,11 +30,11 @@ public:
 
     struct promise_type {
         Wait wait = Wait::None;
-        double resumeAt = 0;       // game or real time, for the timed waits
-        int64_t frameOfWait = -1;  // a NextFrame wait never resumes in the frame it was made
+        double resumeAt = 0;      // game or real time, for the timed waits
+        int64_t frameOfWait = -1; // a NextFrame wait never resumes in the frame it was made
         std::function<bool()> until;
-        handle parent;             // the routine awaiting this one
-        handle child;              // the routine this one awaits
+        handle parent; // the routine awaiting this one
+        handle child;  // the routine this one awaits
         bool done = false;
         std::exception_ptr error;
 

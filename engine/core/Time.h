@@ -12,7 +12,7 @@ float timeScale();
 void setTimeScale(float s);
 float maximumDeltaTime();
 void setMaximumDeltaTime(float dt);
-double time();         // game time: scaled frame deltas
+double time(); // game time: scaled frame deltas
 double unscaledTime();
 double fixedTime();
 // Seconds since start: the wall clock in a window, the virtual clock headless.

@@ -7,10 +7,10 @@ namespace engine::Application {
 // Frames per second the loop aims for; -1 leaves the platform default (the display's rate).
 int targetFrameRate();
 void setTargetFrameRate(int fps);
-std::string version();             // "0.1.0"
-std::string platformFamily();      // "Linux", "Android", ...
+std::string version();        // "0.1.0"
+std::string platformFamily(); // "Linux", "Android", ...
 bool isFocused();
-void setFocused(bool focused);     // the window layer reports focus changes
+void setFocused(bool focused); // the window layer reports focus changes
 int processorCount();
 bool isHeadless();
 void setHeadless(bool headless);
@@ -23,7 +23,7 @@ int exitCode();
 namespace engine::Screen {
 int width();
 int height();
-float dpi();                       // 0 when unknown
+float dpi(); // 0 when unknown
 // The display refresh rate as a ratio; headless and unknown displays report 60/1.
 int refreshRateNumerator();
 int refreshRateDenominator();

@@ -59,8 +59,10 @@ void GameObject::PropagateActive() {
         bool want = c->isActiveAndEnabled();
         if (want != c->enabledNotified_) {
             c->enabledNotified_ = want;
-            if (want) c->OnEnable();
-            else c->OnDisable();
+            if (want)
+                c->OnEnable();
+            else
+                c->OnDisable();
         }
     }
     std::vector<Transform*> kids = transform_->children();

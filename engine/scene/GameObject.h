@@ -28,8 +28,7 @@ public:
     bool activeInHierarchy() const;
     void SetActive(bool active);
 
-    template <class T, class... Args>
-    T* AddComponent(Args&&... args) {
+    template <class T, class... Args> T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
         Attach(std::move(c));
@@ -38,37 +37,32 @@ public:
     // Adds a component created elsewhere (the registry, a clone) and runs its Awake/OnEnable.
     Component* Attach(std::unique_ptr<Component> c, bool awake = true);
 
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroying()) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> GetComponents() const {
+    template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroying()) out.push_back(t);
         return out;
     }
     // Depth first from this object, in child order.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return nullptr;
         if (T* t = GetComponent<T>()) return t;
         for (Transform* child : transform_->children())
             if (T* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
     // This object or the nearest ancestor with a T.
-    template <class T>
-    T* GetComponentInParent() const {
+    template <class T> T* GetComponentInParent() const {
         for (Transform* t = transform_; t; t = t->parent())
             if (T* c = t->gameObject()->GetComponent<T>()) return c;
         return nullptr;
@@ -88,13 +82,11 @@ private:
     friend struct InstantiateAccess;
     GameObject() = default;
 
-    template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroying()) out.push_back(t);
-        for (Transform* child : transform_->children())
-            child->gameObject()->CollectInChildren<T>(out, includeInactive);
+        for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren<T>(out, includeInactive);
     }
     // Delivers OnEnable/OnDisable to this subtree after an activation change.
     void PropagateActive();
@@ -114,8 +106,7 @@ inline void Destroy(GameObject* go) { Destroy(static_cast<Object*>(go)); }
 // Destroys now; for owners tearing down their own objects outside the frame (tests, shutdown).
 void DestroyImmediate(Object* object);
 
-template <class T>
-bool ComponentRef<T>::ResolveOn(GameObject* node) {
+template <class T> bool ComponentRef<T>::ResolveOn(GameObject* node) {
     T* c = node ? node->GetComponent<T>() : nullptr;
     target_ = Handle<T>(c);
     return c != nullptr;

@@ -52,13 +52,10 @@ public:
 
 class Applier final : public FieldVisitor {
 public:
-    Applier(const std::vector<Slot>& s, const std::unordered_map<const Object*, Object*>& remap)
-        : slots_(s), remap_(remap) {}
+    Applier(const std::vector<Slot>& s, const std::unordered_map<const Object*, Object*>& remap) :
+        slots_(s), remap_(remap) {}
     bool IsReading() const override { return true; }
-    template <class T>
-    void Take(T& v) {
-        v = *static_cast<const T*>(Next().ptr);
-    }
+    template <class T> void Take(T& v) { v = *static_cast<const T*>(Next().ptr); }
     void Value(const char*, bool& v) override { Take(v); }
     void Value(const char*, int32_t& v) override { Take(v); }
     void Value(const char*, int64_t& v) override { Take(v); }
@@ -143,7 +140,8 @@ GameObject* CloneTree(GameObject* original, Scene* scene, Transform* parent, boo
         for (auto& c : src->components()) {
             if (c.get() == st || c->isDestroying()) continue;
             auto made = ComponentRegistry::Create(c->TypeName());
-            if (!made) throw std::runtime_error(std::string("cannot copy unregistered component type ") + c->TypeName());
+            if (!made)
+                throw std::runtime_error(std::string("cannot copy unregistered component type ") + c->TypeName());
             made->setEnabled(c->enabled());
             Component* raw = dst->Attach(std::move(made), false);
             remap[c.get()] = raw;

@@ -24,8 +24,7 @@ GameObject* InstantiateInScene(GameObject* original, Scene* scene);
 void CopyFields(Component& source, Component& target, const std::unordered_map<const Object*, Object*>& remap);
 
 // The component of the copy that corresponds to `c` of the original.
-template <class T>
-T* Instantiate(T* c, Transform* parent = nullptr, bool instantiateInWorldSpace = false) {
+template <class T> T* Instantiate(T* c, Transform* parent = nullptr, bool instantiateInWorldSpace = false) {
     GameObject* copyRoot = Instantiate(c->gameObject(), parent, instantiateInWorldSpace);
     auto comps = c->gameObject()->template GetComponents<T>();
     auto copies = copyRoot->template GetComponents<T>();

@@ -57,8 +57,7 @@ private:
 };
 
 // Reference to a component of type T on a scene object.
-template <class T>
-class ComponentRef : public ReferenceField {
+template <class T> class ComponentRef : public ReferenceField {
 public:
     ComponentRef() = default;
     ComponentRef(T* c) : target_(c) {}
@@ -81,8 +80,7 @@ private:
 };
 
 // Reference to a resource loaded by path with Resources::Load<T>.
-template <class T>
-class ResourceRef : public ReferenceField {
+template <class T> class ResourceRef : public ReferenceField {
 public:
     ResourceRef() = default;
     ResourceRef(std::shared_ptr<T> r) : resource_(std::move(r)) {}

@@ -34,8 +34,7 @@ public:
 
     // Per-scene state of an engine subsystem (the physics world, the render settings), made on first use
     // and destroyed with the scene after its objects.
-    template <class T>
-    T& Extension() {
+    template <class T> T& Extension() {
         auto it = extensions_.find(typeid(T));
         if (it == extensions_.end()) {
             auto p = std::make_shared<T>(*this);
@@ -44,8 +43,7 @@ public:
         }
         return *static_cast<T*>(it->second.get());
     }
-    template <class T>
-    T* FindExtension() const {
+    template <class T> T* FindExtension() const {
         auto it = extensions_.find(typeid(T));
         return it == extensions_.end() ? nullptr : static_cast<T*>(it->second.get());
     }

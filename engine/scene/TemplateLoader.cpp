@@ -74,9 +74,7 @@ GameObject* BuildObject(const JsonValue& j, Scene* scene, Transform* parent, Gam
         if (auto* l = j.find("layer")) go->setLayer(static_cast<int>(l->asInt()));
         ReadPlacement(j, go->transform());
         if (auto* a = j.find("active")) go->SetActive(a->asBool());
-    } catch (const JsonError& e) {
-        Fail(ctx, go, root, e.what());
-    }
+    } catch (const JsonError& e) { Fail(ctx, go, root, e.what()); }
     if (auto* comps = j.find("components")) {
         for (const JsonValue& cj : comps->asArray()) {
             const JsonValue* type = cj.find("type");
@@ -115,9 +113,7 @@ public:
         if (r.kind() == ReferenceField::Kind::Resource) {
             try {
                 r.SetResourceErased(Resources::LoadErased(r.resourceType(), r.path));
-            } catch (const std::exception& e) {
-                Error(name, e.what());
-            }
+            } catch (const std::exception& e) { Error(name, e.what()); }
             return;
         }
         if (r.path == "-") return; // explicitly none
@@ -163,7 +159,8 @@ void ApplyFields(BuildContext& ctx) {
         Resolver resolver(pc.root, error);
         pc.component->Fields(resolver);
         if (!error.empty())
-            Fail(ctx, pc.component->gameObject(), pc.root, std::string("component ") + pc.component->TypeName() + ": " + error);
+            Fail(ctx, pc.component->gameObject(), pc.root,
+                 std::string("component ") + pc.component->TypeName() + ": " + error);
     }
 }
 
@@ -218,7 +215,8 @@ Scene* SceneManager::LoadScene(const std::string& path, bool additive) {
     GameObject* container = GameObject::Create(path, TemplateStore());
     try {
         if (auto* objects = json.find("objects"))
-            for (const JsonValue& oj : objects->asArray()) BuildObject(oj, TemplateStore(), container->transform(), container, ctx);
+            for (const JsonValue& oj : objects->asArray())
+                BuildObject(oj, TemplateStore(), container->transform(), container, ctx);
         ApplyFields(ctx);
     } catch (...) {
         DestroyNow(container);

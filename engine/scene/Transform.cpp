@@ -76,15 +76,18 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Scene* target = newParent ? newParent->gameObject()->scene() : go->scene();
     if (target != go->scene()) go->MoveToScene(target);
     parent_ = newParent;
-    if (newParent) newParent->children_.push_back(this);
-    else target->roots_.push_back(this);
+    if (newParent)
+        newParent->children_.push_back(this);
+    else
+        target->roots_.push_back(this);
     if (worldPositionStays) {
         if (parent_) {
             Quaternion pr = parent_->rotation();
             Vector3 ps = parent_->lossyScale();
             localRotation_ = Quaternion::Inverse(pr) * wr;
             localPosition_ = parent_->InverseTransformPoint(wp);
-            localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+            localScale_ =
+                Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
         } else {
             localPosition_ = wp;
             localRotation_ = wr;
@@ -193,8 +196,10 @@ void Transform::Translate(const Vector3& d, bool worldSpace) {
 
 void Transform::Rotate(const Vector3& eulerDeg, bool worldSpace) {
     Quaternion q = Quaternion::Euler(eulerDeg);
-    if (worldSpace) setRotation(q * rotation());
-    else setLocalRotation(localRotation_ * q);
+    if (worldSpace)
+        setRotation(q * rotation());
+    else
+        setLocalRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {

@@ -54,7 +54,7 @@ public:
 
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; } // rotation only
-    Vector3 TransformVector(const Vector3& v) const; // rotation and scale
+    Vector3 TransformVector(const Vector3& v) const;                              // rotation and scale
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
     Vector3 InverseTransformVector(const Vector3& v) const;

@@ -13,14 +13,18 @@ namespace {
 DatabaseError::Kind KindOf(int rc) {
     switch (rc & 0xFF) {
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return DatabaseError::Kind::Corrupt;
+    case SQLITE_CORRUPT:
+        return DatabaseError::Kind::Corrupt;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_READONLY:
-    case SQLITE_AUTH: return DatabaseError::Kind::CannotOpen;
+    case SQLITE_AUTH:
+        return DatabaseError::Kind::CannotOpen;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return DatabaseError::Kind::Busy;
-    default: return DatabaseError::Kind::Other;
+    case SQLITE_LOCKED:
+        return DatabaseError::Kind::Busy;
+    default:
+        return DatabaseError::Kind::Other;
     }
 }
 
@@ -92,11 +96,16 @@ int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
 Statement::ColumnType Statement::Type(int column) const {
     switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return ColumnType::Integer;
-    case SQLITE_FLOAT: return ColumnType::Real;
-    case SQLITE_TEXT: return ColumnType::Text;
-    case SQLITE_BLOB: return ColumnType::Blob;
-    default: return ColumnType::Null;
+    case SQLITE_INTEGER:
+        return ColumnType::Integer;
+    case SQLITE_FLOAT:
+        return ColumnType::Real;
+    case SQLITE_TEXT:
+        return ColumnType::Text;
+    case SQLITE_BLOB:
+        return ColumnType::Blob;
+    default:
+        return ColumnType::Null;
     }
 }
 
@@ -199,7 +208,8 @@ Database::Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMM
 
 Database::Transaction::~Transaction() {
     // SQLite may already have rolled back by itself after an I/O error; then there is nothing to undo.
-    if (!done_ && db_.db_ && !sqlite3_get_autocommit(db_.db_)) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!done_ && db_.db_ && !sqlite3_get_autocommit(db_.db_))
+        sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Database::Transaction::Commit() {

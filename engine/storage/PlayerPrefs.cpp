@@ -41,10 +41,18 @@ void LoadAll(Database& db, std::map<std::string, Value>& into) {
     while (st.Step()) {
         std::string key = st.Text(0);
         switch (st.Int(1)) {
-        case 0: into[key] = st.Int(2); break;
-        case 1: into[key] = st.Double(2); break;
-        case 2: into[key] = st.Text(2); break;
-        default: Log::Warning(db.path() + ": key \"" + key + "\" has an unknown type and is ignored"); break;
+        case 0:
+            into[key] = st.Int(2);
+            break;
+        case 1:
+            into[key] = st.Double(2);
+            break;
+        case 2:
+            into[key] = st.Text(2);
+            break;
+        default:
+            Log::Warning(db.path() + ": key \"" + key + "\" has an unknown type and is ignored");
+            break;
         }
     }
 }
