@@ -31,9 +31,12 @@ int main(int argc, char** argv) {
         return 3;
     }
     Application::setHeadless(true);
-    Random::InitState(cl.seed ? *cl.seed : static_cast<uint32_t>(std::time(nullptr)));
+    uint32_t seed = cl.seed ? *cl.seed : static_cast<uint32_t>(std::time(nullptr));
+    Random::InitState(seed);
     for (auto it = cl.contentDirs.rbegin(); it != cl.contentDirs.rend(); ++it) Resources::AddRootFirst(*it);
     if (!cl.dataDir.empty()) DataPaths::SetDataDir(cl.dataDir);
+    Log::Info("halfpipe " + Application::version() + " starting headless, seed " + std::to_string(seed) +
+              ", data folder " + DataPaths::DataDir());
     try {
         PlayerPrefs::Open(DataPaths::DataDir());
         SceneManager::LoadScene("Scenes/Game", false);

@@ -153,6 +153,7 @@ public:
     void Reference(const char* name, ReferenceField& r) override {
         if (const JsonValue* j = Next(name)) {
             if (!j->isString()) throw Mismatch(name, "string", *j);
+            r.authored = true;
             r.path = j->asString(); // resolved against the scene by whoever loads it
         }
     }

@@ -71,8 +71,8 @@ void Mesh::SetTriangles(std::vector<int> triangles, int subMesh, bool calculateB
         throw std::out_of_range("Mesh \"" + name + "\": sub-mesh " + std::to_string(subMesh) + " does not exist");
     }
     if (triangles.size() % 3 != 0) {
-        throw std::invalid_argument("Mesh \"" + name + "\": triangle list length " +
-                                    std::to_string(triangles.size()) + " is not a multiple of 3");
+        throw std::invalid_argument("Mesh \"" + name + "\": triangle list length " + std::to_string(triangles.size()) +
+                                    " is not a multiple of 3");
     }
     for (int i : triangles) {
         if (i < 0 || i >= vertexCount()) {

@@ -22,6 +22,8 @@ public:
 
     // The authored path; kept for saving and for messages.
     std::string path;
+    // True when the loaded file names this reference; unnamed references stay none.
+    bool authored = false;
 
     // Object and component references: the referenced object (GameObject or Component), or nullptr.
     virtual Object* targetObject() const { return nullptr; }

@@ -109,7 +109,7 @@ public:
     void Value(const char*, Color&) override {}
     void Value(const char*, Color32&) override {}
     void Reference(const char* name, ReferenceField& r) override {
-        if (r.path.empty() && r.kind() == ReferenceField::Kind::Resource) return;
+        if (!r.authored || (r.path.empty() && r.kind() == ReferenceField::Kind::Resource)) return;
         if (r.kind() == ReferenceField::Kind::Resource) {
             try {
                 r.SetResourceErased(Resources::LoadErased(r.resourceType(), r.path));
