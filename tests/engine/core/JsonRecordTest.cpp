@@ -67,9 +67,7 @@ TEST(JsonRecord, ErrorsNameTheFieldOrThePlace) {
     try {
         FromJsonText(R"({"pid": {"p": "fast"}})", r);
         FAIL();
-    } catch (const JsonError& e) {
-        EXPECT_NE(std::string(e.what()).find("pid.p"), std::string::npos) << e.what();
-    }
+    } catch (const JsonError& e) { EXPECT_NE(std::string(e.what()).find("pid.p"), std::string::npos) << e.what(); }
     try {
         FromJsonText("{\n \"level\": 1,,\n}", r, "save.json");
         FAIL();
