@@ -37,16 +37,19 @@ protected:
         ClearTemplates();
         dir_ = std::filesystem::temp_directory_path() / ("hp_inst_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "Men");
+        savedRoots_ = Resources::Roots();
         Resources::SetRoots({dir_.string()});
         SceneManager::SetActiveScene(SceneManager::CreateScene("Test"));
     }
     void TearDown() override {
         SceneManager::Reset();
         ClearTemplates();
+        Resources::SetRoots(savedRoots_);
         std::filesystem::remove_all(dir_);
     }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
     std::filesystem::path dir_;
+    std::vector<std::string> savedRoots_;
 };
 
 TEST_F(InstantiateTest, CopiesAuthorFieldsRemapsReferencesAndLeavesRunTimeFieldsFresh) {
