@@ -58,7 +58,8 @@ void App::Frame(double dt) {
 
     g_accumulator += static_cast<double>(clamped) * Time::timeScale();
     const double step = Time::fixedDeltaTime();
-    while (g_accumulator >= step - 1e-9) {
+    // The step is a float (1/240 is not exact); a microsecond of slack keeps whole steps from being lost.
+    while (g_accumulator >= step - 1e-6) {
         g_accumulator -= step;
         Time::Driver::BeginFixedStep();
         ForDriven([](Component* c) { Guarded("FixedUpdate", [&] { c->FixedUpdate(); }); });
