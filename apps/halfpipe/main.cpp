@@ -5,6 +5,7 @@
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
         return 3;
     }
     Application::setHeadless(true);
+    Audio::Open(cl.headless ? Audio::Output::Null : Audio::Output::Device);
+    App::AddModule(Audio::CreateModule());
     uint32_t seed = cl.seed ? *cl.seed : static_cast<uint32_t>(std::time(nullptr));
     Random::InitState(seed);
     for (auto it = cl.contentDirs.rbegin(); it != cl.contentDirs.rend(); ++it) Resources::AddRootFirst(*it);
