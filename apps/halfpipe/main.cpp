@@ -12,6 +12,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "framework/HyperCasual/Scripts/AbTestOverrides.h"
 
 using namespace engine;
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     Random::InitState(cl.seed ? *cl.seed : static_cast<uint32_t>(std::time(nullptr)));
     for (auto it = cl.contentDirs.rbegin(); it != cl.contentDirs.rend(); ++it) Resources::AddRootFirst(*it);
     if (!cl.dataDir.empty()) DataPaths::SetDataDir(cl.dataDir);
+    Pelmo::HyperCasual::AbTestOverrides::Set(cl.abOverrides);
     try {
         PlayerPrefs::Open(DataPaths::DataDir());
         SceneManager::LoadScene("Scenes/Game", false);
