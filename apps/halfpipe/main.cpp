@@ -13,6 +13,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "framework/HyperCasual/Scripts/AbTestOverrides.h"
 
 using namespace engine;
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     if (!cl.dataDir.empty()) DataPaths::SetDataDir(cl.dataDir);
     Log::Info("halfpipe " + Application::version() + " starting headless, seed " + std::to_string(seed) +
               ", data folder " + DataPaths::DataDir());
+    Pelmo::HyperCasual::AbTestOverrides::Set(cl.abOverrides);
     try {
         PlayerPrefs::Open(DataPaths::DataDir());
         SceneManager::LoadScene("Scenes/Game", false);
