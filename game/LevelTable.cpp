@@ -138,7 +138,8 @@ double LevelTable::CalcEarnValue(int levelIndex) const {
 }
 
 double LevelTable::CalcRewardedValue(int levelIndex) const {
-    return baseValue * Pelmo::MathUtility::ApproxExp(inflationRatio * levelIndex, rewardedInflationOrder) * rewardedValue;
+    return baseValue * Pelmo::MathUtility::ApproxExp(inflationRatio * levelIndex, rewardedInflationOrder) *
+           rewardedValue;
 }
 
 bool LevelTable::CanBuy(double price, const SaveData& saveData, double rewardedValueMultiplier) const {
