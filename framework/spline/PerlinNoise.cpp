@@ -18,8 +18,8 @@ struct TileCoordinate {
     float local;
 };
 
-TileCoordinate ToTile(float x, float tableWorldSize, int resolution) {
-    const float q = x / tableWorldSize;
+// `q` is the position in tiles.
+inline TileCoordinate ToTile(float q, int resolution) {
     // Floats of 2^23 and beyond are whole numbers; below, the int cast truncates like trunc without a call.
     float f = std::fabs(q) < 8388608.0f ? q - static_cast<float>(static_cast<int>(q)) : 0.0f;
     if (f < 0.0f) f += 1.0f;
@@ -31,7 +31,22 @@ TileCoordinate ToTile(float x, float tableWorldSize, int resolution) {
     return {cell, next, f - static_cast<float>(cell)};
 }
 
-float Dot(const Vector2& g, float x, float z) { return g.x * x + g.y * z; }
+inline float Dot(const Vector2& g, float x, float z) { return g.x * x + g.y * z; }
+
+// One octave at a position given in tiles.
+inline float HeightInTiles(float qx, float qz, const Vector2* table, int resolution) {
+    const TileCoordinate i = ToTile(qx, resolution);
+    const TileCoordinate j = ToTile(qz, resolution);
+    const float fx = i.local;
+    const float fz = j.local;
+    const float v00 = Dot(table[i.cell + resolution * j.cell], fx, fz);
+    const float v10 = Dot(table[i.next + resolution * j.cell], fx - 1.0f, fz);
+    const float v01 = Dot(table[i.cell + resolution * j.next], fx, fz - 1.0f);
+    const float v11 = Dot(table[i.next + resolution * j.next], fx - 1.0f, fz - 1.0f);
+    const float alongZ0 = PerlinNoise::Interpolate(v00, v01, fz);
+    const float alongZ1 = PerlinNoise::Interpolate(v10, v11, fz);
+    return PerlinNoise::Interpolate(alongZ0, alongZ1, fx);
+}
 } // namespace
 
 PerlinNoise::PerlinNoise(float persistence_, int octaves_, int tableResolution_, float tableWorldSize_) :
@@ -52,14 +67,17 @@ PerlinNoise::PerlinNoise(float persistence_, int octaves_, int tableResolution_,
 }
 
 float PerlinNoise::GetValue(float x, float z) const {
+    // Octave k samples at 2^k·x tiles of tableWorldSize. The per-octave scale 2^k / tableWorldSize doubles
+    // exactly, so one multiplication per coordinate replaces the division of every octave.
     float sum = 0.0f;
     float weightSum = 0.0f;
-    float frequency = 1.0f;
+    float scale = 1.0f / tableWorldSize;
     float weight = 1.0f;
+    const Vector2* table = vectorTable.data();
     for (int k = 0; k < octaves; ++k) {
-        sum += weight * GetHeight(frequency * x, frequency * z, vectorTable, tableResolution, tableWorldSize);
+        sum += weight * HeightInTiles(scale * x, scale * z, table, tableResolution);
         weightSum += weight;
-        frequency *= 2.0f;
+        scale *= 2.0f;
         weight *= persistence;
     }
     return sum / weightSum;
@@ -67,15 +85,5 @@ float PerlinNoise::GetValue(float x, float z) const {
 
 float PerlinNoise::GetHeight(float x, float z, const std::vector<Vector2>& randomVectors, int resolution,
                              float tableWorldSize) {
-    const TileCoordinate i = ToTile(x, tableWorldSize, resolution);
-    const TileCoordinate j = ToTile(z, tableWorldSize, resolution);
-    const float fx = i.local;
-    const float fz = j.local;
-    const float v00 = Dot(randomVectors[i.cell + resolution * j.cell], fx, fz);
-    const float v10 = Dot(randomVectors[i.next + resolution * j.cell], fx - 1.0f, fz);
-    const float v01 = Dot(randomVectors[i.cell + resolution * j.next], fx, fz - 1.0f);
-    const float v11 = Dot(randomVectors[i.next + resolution * j.next], fx - 1.0f, fz - 1.0f);
-    const float alongZ0 = Interpolate(v00, v01, fz);
-    const float alongZ1 = Interpolate(v10, v11, fz);
-    return Interpolate(alongZ0, alongZ1, fx);
+    return HeightInTiles(x / tableWorldSize, z / tableWorldSize, randomVectors.data(), resolution);
 }
