@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <memory>
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
@@ -11,8 +12,11 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/UiModule.h"
 #include "framework/HyperCasual/Scripts/AbTestOverrides.h"
 
 using namespace engine;
@@ -28,23 +32,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "halfpipe: cannot open log file %s\n", cl.logFile.c_str());
         return 3;
     }
-    if (!cl.headless) {
-        Log::Error("The window mode is not available yet; run with --headless.");
-        return 3;
+    Application::setHeadless(cl.headless);
+    if (cl.headless) {
+        if (!cl.screenshotFile.empty()) Log::Warning("--screenshot needs the window; ignored in headless runs");
+        App::AddModule(std::make_unique<UiModule>());
+        App::AddModule(std::make_unique<RenderModule>(std::make_unique<NullRenderDevice>()));
+    } else {
+        try {
+            App::AddModule(std::make_unique<WindowModule>(
+                WindowOptions{cl.windowWidth, cl.windowHeight, "halfpipe", cl.screenshotFile, cl.screenshotAt}));
+        } catch (const std::exception& e) {
+            Log::Error(std::string("start-up failed: ") + e.what());
+            return 3;
+        }
+        App::AddModule(std::make_unique<UiModule>());
     }
-    Application::setHeadless(true);
     Audio::Open(cl.headless ? Audio::Output::Null : Audio::Output::Device);
     App::AddModule(Audio::CreateModule());
     uint32_t seed = cl.seed ? *cl.seed : static_cast<uint32_t>(std::time(nullptr));
     Random::InitState(seed);
     for (auto it = cl.contentDirs.rbegin(); it != cl.contentDirs.rend(); ++it) Resources::AddRootFirst(*it);
     if (!cl.dataDir.empty()) DataPaths::SetDataDir(cl.dataDir);
-    Log::Info("halfpipe " + Application::version() + " starting headless, seed " + std::to_string(seed) +
+    Log::Info("halfpipe " + Application::version() + (cl.headless ? " starting headless" : " starting in a window") + ", seed " + std::to_string(seed) +
               ", data folder " + DataPaths::DataDir());
     Pelmo::HyperCasual::AbTestOverrides::Set(cl.abOverrides);
     try {
         PlayerPrefs::Open(DataPaths::DataDir());
-        SceneManager::LoadScene("Scenes/Game", false);
+        SceneManager::LoadScene(cl.scene, false);
     } catch (const std::exception& e) {
         Log::Error(std::string("start-up failed: ") + e.what());
         return 3;
@@ -52,5 +66,6 @@ int main(int argc, char** argv) {
     int code = App::Run({cl.frames, cl.seconds});
     PlayerPrefs::Save();
     SceneManager::Reset();
+    App::ClearModules();
     return code;
 }

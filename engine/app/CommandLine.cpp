@@ -17,7 +17,8 @@ template <class T> bool ParseNumber(const std::string& s, T& out) {
 
 std::string CommandLine::Usage() {
     return "usage: halfpipe [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR] [--content DIR] "
-           "[--log FILE] [--window WxH] [--screenshot FILE] [--screenshot-at S] [--ab PREFIX=VALUE] [--bot]";
+           "[--log FILE] [--window WxH] [--screenshot FILE] [--screenshot-at S] [--ab PREFIX=VALUE] [--bot] [--scene "
+           "PATH]";
 }
 
 bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
@@ -70,6 +71,11 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
              windowWidth = w;
              windowHeight = h;
              return true;
+         }},
+        {"--scene",
+         [&](const std::string& v) {
+             scene = v;
+             return !v.empty();
          }},
         {"--screenshot",
          [&](const std::string& v) {

@@ -66,13 +66,11 @@ concept IsReference = std::is_base_of_v<ReferenceField, T>;
 
 template <VisitorValue T> void Field(FieldVisitor& v, const char* name, T& value) { v.Value(name, value); }
 
+// Enums are visited in place as their int32 storage: visitors may keep the address (copying for
+// Instantiate does), so a temporary would leave them a dangling one.
 template <class E>
-requires std::is_enum_v<E>
-void Field(FieldVisitor& v, const char* name, E& value) {
-    auto i = static_cast<int32_t>(value);
-    v.Value(name, i);
-    if (v.IsReading()) value = static_cast<E>(i);
-}
+requires std::is_enum_v<E> && std::is_same_v<std::underlying_type_t<E>, int32_t>
+void Field(FieldVisitor& v, const char* name, E& value) { v.Value(name, reinterpret_cast<int32_t&>(value)); }
 
 template <IsReference R> void Field(FieldVisitor& v, const char* name, R& ref) { v.Reference(name, ref); }
 

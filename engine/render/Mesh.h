@@ -55,6 +55,9 @@ public:
 
     uint64_t version() const { return version_; }
 
+    // The render device's copy of this mesh (GPU buffers), refreshed when the version changes.
+    mutable std::shared_ptr<void> deviceData;
+
 private:
     void Touch() { ++version_; }
 

@@ -1,0 +1,687 @@
+// The OpenGL device. The screen's cameras draw into an off-screen target of render scale × the screen
+// size with the pipeline's MSAA samples; it is resolved and scaled onto the window, and the overlay
+// canvases are drawn over that at full resolution. The main light's shadow map holds one square per
+// cascade side by side.
+#include "engine/render/GlDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/GlShaders.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace engine {
+
+namespace {
+bool g_contextAlive = false;
+constexpr int kShadowResolution = 1024; // per cascade
+constexpr int kMaxBlurSamples = 256;
+
+// GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
+struct GlMesh {
+    const Mesh* owner = nullptr;
+    uint64_t version = 0;
+    GLuint vao = 0, buffers[6] = {};
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    std::vector<std::pair<size_t, GLsizei>> subMeshes; // byte offset, index count
+    ~GlMesh() {
+        if (!g_contextAlive) return;
+        glDeleteBuffers(6, buffers);
+        glDeleteVertexArrays(1, &vao);
+    }
+};
+
+struct GlTexture {
+    const Texture* owner = nullptr;
+    uint64_t version = 0;
+    GLuint texture = 0;
+    GLuint fbo = 0, depth = 0; // render textures
+    int width = 0, height = 0;
+    ~GlTexture() {
+        if (!g_contextAlive) return;
+        glDeleteTextures(1, &texture);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &depth);
+    }
+};
+
+GLuint Compile(GLenum type, const char* body, const char* name) {
+    GLuint s = glCreateShader(type);
+    const char* parts[2] = {GlShaders::kVersion, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("shader '") + name + "' does not compile: " + log);
+    }
+    return s;
+}
+
+class Program {
+public:
+    Program() = default;
+    Program(const char* vs, const char* fs, const char* name) {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+        id_ = glCreateProgram();
+        glAttachShader(id_, v);
+        glAttachShader(id_, f);
+        glLinkProgram(id_);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+            throw std::runtime_error(std::string("shader '") + name + "' does not link: " + log);
+        }
+    }
+    GLuint id() const { return id_; }
+    GLint Loc(const char* name) {
+        auto it = locations_.find(name);
+        if (it == locations_.end()) it = locations_.emplace(name, glGetUniformLocation(id_, name)).first;
+        return it->second;
+    }
+    void Use() const { glUseProgram(id_); }
+    void Mat4(const char* n, const Matrix4x4& m) { glUniformMatrix4fv(Loc(n), 1, GL_FALSE, m.m); }
+    void Vec3(const char* n, const Vector3& v) { glUniform3f(Loc(n), v.x, v.y, v.z); }
+    void Rgb(const char* n, const Color& c) { glUniform3f(Loc(n), c.r, c.g, c.b); }
+    void Rgba(const char* n, const Color& c) { glUniform4f(Loc(n), c.r, c.g, c.b, c.a); }
+    void Float(const char* n, float f) { glUniform1f(Loc(n), f); }
+    void Int(const char* n, int i) { glUniform1i(Loc(n), i); }
+
+private:
+    GLuint id_ = 0;
+    std::map<std::string, GLint> locations_;
+};
+
+Matrix4x4 NormalMatrix(const Matrix4x4& model) { return model.inverse().transpose(); }
+
+// An off-screen colour + depth target, multisampled or not.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0, colorTexture = 0;
+    int width = 0, height = 0, samples = 0;
+    void Release() {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteTextures(1, &colorTexture);
+        *this = Target();
+    }
+    void Ensure(int w, int h, int s, bool withDepth) {
+        if (fbo && w == width && h == height && s == samples) return;
+        Release();
+        width = w;
+        height = h;
+        samples = s;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (s > 1) {
+            glGenRenderbuffers(1, &color);
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        } else {
+            glGenTextures(1, &colorTexture);
+            glBindTexture(GL_TEXTURE_2D, colorTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+        }
+        if (withDepth) {
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            if (s > 1)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the off-screen render target is incomplete");
+    }
+};
+
+class GlDevice final : public RenderDevice {
+public:
+    GlDevice() {
+        lit_ = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit");
+        unlit_ = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
+        depth_ = Program(GlShaders::kDepthVertex, GlShaders::kDepthFragment, "ShadowDepth");
+        ui_ = Program(GlShaders::kUiVertex, GlShaders::kUiFragment, "UI");
+        blur_ = Program(GlShaders::kUiVertex, GlShaders::kBlurFragment, "Blur");
+        glGenVertexArrays(1, &uiVao_);
+        glGenBuffers(1, &uiVbo_);
+        glBindVertexArray(uiVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<void*>(offsetof(UiVertex, position)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        glBindVertexArray(0);
+        glGenTextures(1, &samplesTexture_);
+        glBindTexture(GL_TEXTURE_2D, samplesTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kMaxBlurSamples, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+
+    ~GlDevice() override {
+        if (!g_contextAlive) return;
+        scene_.Release();
+        resolve_.Release();
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowMap_);
+        glDeleteTextures(1, &samplesTexture_);
+        glDeleteBuffers(1, &uiVbo_);
+        glDeleteVertexArrays(1, &uiVao_);
+        for (Program* p : {&lit_, &unlit_, &depth_, &ui_, &blur_}) glDeleteProgram(p->id());
+    }
+
+    void BeginFrame(int w, int h, const PipelineAsset& pipeline) override {
+        screenW_ = std::max(1, w);
+        screenH_ = std::max(1, h);
+        pipeline_ = pipeline;
+        float scale = std::clamp(pipeline.renderScale, 0.05f, 2.0f);
+        int samples = pipeline.msaaSampleCount == 2 || pipeline.msaaSampleCount == 4 ? pipeline.msaaSampleCount : 1;
+        GLint maxSamples = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples = std::min(samples, static_cast<int>(maxSamples));
+        int tw = std::max(1, static_cast<int>(std::lround(screenW_ * scale)));
+        int th = std::max(1, static_cast<int>(std::lround(screenH_ * scale)));
+        scene_.Ensure(tw, th, samples, true);
+        if (samples > 1)
+            resolve_.Ensure(tw, th, 1, false);
+        else
+            resolve_.Release();
+        // Nothing drawn where no camera draws: black, like an empty screen.
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+        glViewport(0, 0, tw, th);
+        glClearColor(0, 0, 0, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    void RenderCamera(const CameraFrame& f, const SceneLighting& lighting) override {
+        const CameraView& v = f.view;
+        int shadowCascades = 0;
+        Matrix4x4 shadowMatrices[2];
+        float cascadeFar[2] = {0, 0};
+        if (lighting.light.enabled && lighting.light.shadows && !f.shadowCasters.empty())
+            shadowCascades = RenderShadows(f, lighting.light, shadowMatrices, cascadeFar);
+
+        int w = 0, h = 0;
+        BindCameraTarget(v, w, h);
+        GLbitfield clear = 0;
+        if (v.clearFlags == CameraClearFlags::SolidColor) {
+            glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.clearColor.a);
+            clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        } else if (v.clearFlags == CameraClearFlags::Depth) {
+            clear = GL_DEPTH_BUFFER_BIT;
+        }
+        glDepthMask(GL_TRUE);
+        if (clear) glClear(clear);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW); // clockwise front faces: the left-handed convention of our meshes
+        Matrix4x4 viewProj = v.projection * v.view;
+        glDisable(GL_BLEND);
+        for (const DrawItem& item : f.opaque)
+            DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem& item : f.transparent)
+            DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
+        glDepthMask(GL_TRUE);
+        for (const UiDrawList* canvas : f.canvases) DrawUi(*canvas, w, h);
+        if (v.target && v.target->useMipMap && v.target->autoGenerateMips) {
+            GlTexture& t = TextureFor(*v.target);
+            glBindTexture(GL_TEXTURE_2D, t.texture);
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
+    }
+
+    void DrawOverlay(const UiDrawList& canvas) override {
+        if (!resolved_) ResolveToScreen();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        DrawUi(canvas, screenW_, screenH_);
+    }
+
+    void EndFrame() override {
+        if (!resolved_) ResolveToScreen();
+        resolved_ = false;
+    }
+
+    bool ReadScreen(std::vector<uint8_t>& rgba, int& w, int& h) override {
+        w = screenW_;
+        h = screenH_;
+        std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        rgba.resize(rows.size());
+        size_t stride = static_cast<size_t>(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::copy_n(rows.data() + static_cast<size_t>(h - 1 - y) * stride, stride,
+                        rgba.data() + static_cast<size_t>(y) * stride);
+        return true;
+    }
+
+private:
+    void ResolveToScreen() {
+        GLuint source = scene_.fbo;
+        if (scene_.samples > 1) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
+            glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, scene_.width, scene_.height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            source = resolve_.fbo;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        bool same = scene_.width == screenW_ && scene_.height == screenH_;
+        glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT,
+                          same ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        resolved_ = true;
+    }
+
+    void BindCameraTarget(const CameraView& v, int& w, int& h) {
+        if (v.target) {
+            GlTexture& t = TextureFor(*v.target);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+            w = t.width;
+            h = t.height;
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+            w = scene_.width;
+            h = scene_.height;
+        }
+        glViewport(0, 0, w, h);
+    }
+
+    // Fits each cascade's light-space square around a sphere enclosing its slice of the view; returns the
+    // number of cascades drawn.
+    int RenderShadows(const CameraFrame& f, const MainLightData& light, Matrix4x4 (&matrices)[2],
+                      float (&cascadeFar)[2]) {
+        const CameraView& v = f.view;
+        int count = pipeline_.shadowCascadeCount == 2 ? 2 : 1;
+        float maxDist = std::min(pipeline_.shadowDistance, v.farClip);
+        if (maxDist <= v.nearClip) return 0;
+        float splits[3] = {v.nearClip, count == 2 ? v.nearClip + (maxDist - v.nearClip) * 0.33f : maxDist, maxDist};
+        EnsureShadowMap(count);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowResolution * count, kShadowResolution);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_CULL_FACE); // thin and open meshes cast from both sides
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        depth_.Use();
+        Quaternion lightRot = Quaternion::LookRotation(
+            light.direction, std::fabs(light.direction.y) > 0.99f ? Vector3::forward() : Vector3::up());
+        Vector3 right = v.forward.y > 0.999f || v.forward.y < -0.999f
+                            ? Vector3::right()
+                            : Vector3::Cross(Vector3::up(), v.forward).normalized();
+        Vector3 up = Vector3::Cross(v.forward, right);
+        for (int c = 0; c < count; ++c) {
+            Vector3 corners[8];
+            for (int k = 0; k < 2; ++k) {
+                float d = splits[c + k];
+                float hh = v.orthographic ? v.orthographicSize : d * std::tan(v.fieldOfView * Mathf::Deg2Rad * 0.5f);
+                float hw = hh * v.aspect;
+                Vector3 center = v.position + v.forward * d;
+                for (int i = 0; i < 4; ++i)
+                    corners[k * 4 + i] = center + right * (i & 1 ? hw : -hw) + up * (i & 2 ? hh : -hh);
+            }
+            Vector3 sphere;
+            for (auto& p : corners) sphere += p;
+            sphere /= 8.0f;
+            float radius = 0;
+            for (auto& p : corners) radius = std::max(radius, Vector3::Distance(p, sphere));
+            radius = std::ceil(radius * 16.0f) / 16.0f; // steady size while the camera turns
+            // Snap the centre to whole shadow texels so that edges do not crawl as the camera moves.
+            Matrix4x4 rotInv = Matrix4x4::Rotate(Quaternion::Inverse(lightRot));
+            Vector3 ls = rotInv.MultiplyPoint3x4(sphere);
+            float texel = 2 * radius / kShadowResolution;
+            ls.x = std::floor(ls.x / texel) * texel;
+            ls.y = std::floor(ls.y / texel) * texel;
+            Matrix4x4 lightView = Matrix4x4::TRS(lightRot * ls, lightRot, Vector3::one()).inverse();
+            float back = radius + std::max(maxDist, 50.0f); // casters between the light and the slice
+            Matrix4x4 lightProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, -back, radius);
+            Matrix4x4 lightViewProj = lightProj * lightView;
+            glViewport(c * kShadowResolution, 0, kShadowResolution, kShadowResolution);
+            depth_.Mat4("uViewProj", lightViewProj);
+            for (const DrawItem& item : f.shadowCasters) {
+                GlMesh& m = MeshFor(*item.mesh);
+                if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) continue;
+                depth_.Mat4("uModel", item.model);
+                glBindVertexArray(m.vao);
+                auto [offset, n] = m.subMeshes[static_cast<size_t>(item.subMesh)];
+                glDrawElements(GL_TRIANGLES, n, m.indexType, reinterpret_cast<void*>(offset));
+            }
+            // Clip space → this cascade's square of the atlas.
+            Matrix4x4 bias = Matrix4x4::identity();
+            bias(0, 0) = 0.5f / count;
+            bias(0, 3) = (0.5f + c) / count;
+            bias(1, 1) = 0.5f;
+            bias(1, 3) = 0.5f;
+            bias(2, 2) = 0.5f;
+            bias(2, 3) = 0.5f;
+            matrices[c] = bias * lightViewProj;
+            cascadeFar[c] = splits[c + 1];
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindVertexArray(0);
+        return count;
+    }
+
+    void EnsureShadowMap(int cascades) {
+        if (shadowMap_ && shadowCascades_ == cascades) return;
+        if (shadowMap_) {
+            glDeleteFramebuffers(1, &shadowFbo_);
+            glDeleteTextures(1, &shadowMap_);
+        }
+        shadowCascades_ = cascades;
+        glGenTextures(1, &shadowMap_);
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowResolution * cascades, kShadowResolution, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the shadow map target is incomplete");
+    }
+
+    void DrawMesh(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
+                  int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2]) {
+        const Material& mat = *item.material;
+        bool lit = mat.shader() == Shaders::Lit;
+        if (!lit && mat.shader() != Shaders::Unlit) return; // UI and blur materials belong on canvases
+        GlMesh& m = MeshFor(*item.mesh);
+        if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
+        Program& p = lit ? lit_ : unlit_;
+        p.Use();
+        p.Mat4("uModel", item.model);
+        p.Mat4("uViewProj", viewProj);
+        Matrix4x4 n = NormalMatrix(item.model);
+        float n3[9] = {n(0, 0), n(1, 0), n(2, 0), n(0, 1), n(1, 1), n(2, 1), n(0, 2), n(1, 2), n(2, 2)};
+        glUniformMatrix3fv(p.Loc("uNormalMatrix"), 1, GL_FALSE, n3);
+        p.Rgba("uBaseColor", mat.HasProperty("_BaseColor") ? mat.GetColor("_BaseColor") : Color::white());
+        BindTexture(0, mat.GetTexture("_BaseMap").get());
+        p.Int("uBaseMap", 0);
+        p.Vec3("uCameraPos", v.position);
+        p.Int("uFogOn", lighting.fog.enabled ? 1 : 0);
+        p.Rgb("uFogColor", lighting.fog.color);
+        p.Float("uFogDensity", lighting.fog.density);
+        if (lit) {
+            Color emission = mat.HasProperty("_EmissionColor") ? mat.GetColor("_EmissionColor") : Color::black();
+            p.Float("uMetallic", Mathf::Clamp01(mat.GetFloat("_Metallic")));
+            p.Rgb("uEmission", emission);
+            p.Vec3("uCameraForward", v.forward);
+            p.Vec3("uLightDir", lighting.light.direction.normalized());
+            p.Rgb("uLightColor", lighting.light.enabled ? lighting.light.color : Color::black());
+            p.Rgb("uAmbient", lighting.ambient);
+            int c = item.receiveShadows ? cascades : 0;
+            p.Int("uShadowCascades", c);
+            p.Mat4("uShadowMatrix0", shadow[0]);
+            p.Mat4("uShadowMatrix1", shadow[1]);
+            p.Float("uCascadeFar0", cascadeFar[0]);
+            p.Float("uCascadeFar1", cascadeFar[1]);
+            p.Float("uShadowStrength", lighting.light.shadowStrength);
+            p.Float("uShadowBias", lighting.light.shadowBias);
+            glUniform2f(p.Loc("uShadowTexel"), 1.0f / (kShadowResolution * std::max(1, shadowCascades_)),
+                        1.0f / kShadowResolution);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadowMap_ ? shadowMap_ : DummyShadowMap());
+            p.Int("uShadowMap", 1);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        glBindVertexArray(m.vao);
+        auto [offset, count] = m.subMeshes[static_cast<size_t>(item.subMesh)];
+        glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
+        glBindVertexArray(0);
+    }
+
+    // A depth texture for lit draws before any shadow map exists (a sampler must have a texture).
+    GLuint DummyShadowMap() {
+        EnsureShadowMap(1);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        return shadowMap_;
+    }
+
+    void DrawUi(const UiDrawList& list, int w, int h) {
+        if (list.vertices.empty()) return;
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(uiVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
+                     list.vertices.data(), GL_STREAM_DRAW);
+        for (const UiBatch& b : list.batches) {
+            const Material* mat = b.material.get();
+            bool blur = mat && mat->shader() == Shaders::Blur;
+            Program& p = blur ? blur_ : ui_;
+            p.Use();
+            glUniform2f(p.Loc("uTargetSize"), list.targetSize.x, list.targetSize.y);
+            BindTexture(0, b.texture.get());
+            p.Int("uMainTex", 0);
+            if (blur) SetBlurUniforms(p, *mat);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+        }
+        glBindVertexArray(0);
+        glEnable(GL_DEPTH_TEST);
+    }
+
+    void SetBlurUniforms(Program& p, const Material& mat) {
+        std::vector<Vector4> samples;
+        if (const auto* s = mat.FindVectorArray("_Samples")) samples = *s;
+        if (samples.size() > kMaxBlurSamples) samples.resize(kMaxBlurSamples);
+        if (!samples.empty()) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, samplesTexture_);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(samples.size()), 1, GL_RGBA, GL_FLOAT,
+                            samples.data());
+            glActiveTexture(GL_TEXTURE0);
+        }
+        p.Int("uSamples", 1);
+        p.Int("uSampleCount", static_cast<int>(samples.size()));
+        Vector4 offset;
+        auto it = mat.properties().find("_ColorOffset");
+        if (it != mat.properties().end()) {
+            if (auto* c = std::get_if<Color>(&it->second))
+                offset = {c->r, c->g, c->b, c->a};
+            else if (auto* v4 = std::get_if<Vector4>(&it->second))
+                offset = *v4;
+        }
+        glUniform4f(p.Loc("uColorOffset"), offset.x, offset.y, offset.z, offset.w);
+    }
+
+    GlMesh& MeshFor(const Mesh& mesh) {
+        auto gm = std::static_pointer_cast<GlMesh>(mesh.deviceData);
+        if (!gm || gm->owner != &mesh) {
+            gm = std::make_shared<GlMesh>();
+            gm->owner = &mesh;
+            glGenVertexArrays(1, &gm->vao);
+            glGenBuffers(6, gm->buffers);
+            mesh.deviceData = gm;
+        }
+        if (gm->version != mesh.version()) Upload(*gm, mesh);
+        return *gm;
+    }
+
+    static void Upload(GlMesh& gm, const Mesh& mesh) {
+        gm.version = mesh.version();
+        glBindVertexArray(gm.vao);
+        auto attrib = [&](int slot, GLuint buffer, const void* data, size_t bytes, int comps, GLenum type, bool norm,
+                          float def[4]) {
+            if (bytes == 0) {
+                glDisableVertexAttribArray(static_cast<GLuint>(slot));
+                glVertexAttrib4f(static_cast<GLuint>(slot), def[0], def[1], def[2], def[3]);
+                return;
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+            glEnableVertexAttribArray(static_cast<GLuint>(slot));
+            glVertexAttribPointer(static_cast<GLuint>(slot), comps, type, norm ? GL_TRUE : GL_FALSE, 0, nullptr);
+        };
+        size_t n = static_cast<size_t>(mesh.vertexCount());
+        float zero[4] = {0, 0, 0, 1}, up[4] = {0, 1, 0, 0}, tangent[4] = {1, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+        attrib(0, gm.buffers[0], mesh.vertices().data(), n * sizeof(Vector3), 3, GL_FLOAT, false, zero);
+        attrib(1, gm.buffers[1], mesh.normals().data(), mesh.normals().size() == n ? n * sizeof(Vector3) : 0, 3,
+               GL_FLOAT, false, up);
+        attrib(2, gm.buffers[2], mesh.tangents().data(), mesh.tangents().size() == n ? n * sizeof(Vector4) : 0, 4,
+               GL_FLOAT, false, tangent);
+        attrib(3, gm.buffers[3], mesh.uv().data(), mesh.uv().size() == n ? n * sizeof(Vector2) : 0, 2, GL_FLOAT, false,
+               zero);
+        attrib(4, gm.buffers[4], mesh.colors32().data(), mesh.colors32().size() == n ? n * sizeof(Color32) : 0, 4,
+               GL_UNSIGNED_BYTE, true, white);
+        bool wide = mesh.indexFormat() == IndexFormat::UInt32;
+        gm.indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        std::vector<uint8_t> bytes;
+        gm.subMeshes.clear();
+        for (int s = 0; s < mesh.subMeshCount(); ++s) {
+            const auto& tris = mesh.GetTriangles(s);
+            gm.subMeshes.emplace_back(bytes.size(), static_cast<GLsizei>(tris.size()));
+            for (int i : tris) {
+                if (wide) {
+                    auto v = static_cast<uint32_t>(i);
+                    bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+                } else {
+                    auto v = static_cast<uint16_t>(i);
+                    bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2);
+                }
+            }
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.buffers[5]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+    }
+
+    GlTexture& TextureFor(const Texture& tex) {
+        auto gt = std::static_pointer_cast<GlTexture>(tex.deviceData);
+        if (!gt || gt->owner != &tex) {
+            gt = std::make_shared<GlTexture>();
+            gt->owner = &tex;
+            glGenTextures(1, &gt->texture);
+            tex.deviceData = gt;
+        }
+        if (gt->version != tex.version()) {
+            gt->version = tex.version();
+            gt->width = tex.width();
+            gt->height = tex.height();
+            glBindTexture(GL_TEXTURE_2D, gt->texture);
+            bool mips = false;
+            if (auto* t2 = dynamic_cast<const Texture2D*>(&tex)) {
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2->width(), t2->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             t2->pixels().data());
+                mips = t2->mipmaps();
+                if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+            } else if (auto* rt = dynamic_cast<const RenderTexture*>(&tex)) {
+                SetUpRenderTexture(*gt, *rt);
+                mips = rt->useMipMap;
+            }
+            GLint wrap = tex.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            bool point = tex.filterMode == FilterMode::Point;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                            point  ? (mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST)
+                            : mips ? GL_LINEAR_MIPMAP_LINEAR
+                                   : GL_LINEAR);
+        }
+        return *gt;
+    }
+
+    void SetUpRenderTexture(GlTexture& gt, const RenderTexture& rt) {
+        bool hdr = rt.format() == RenderTextureFormat::DefaultHDR;
+        glTexImage2D(GL_TEXTURE_2D, 0, hdr ? GL_RGBA16F : GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA,
+                     hdr ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+        if (rt.useMipMap) glGenerateMipmap(GL_TEXTURE_2D);
+        if (!gt.fbo) glGenFramebuffers(1, &gt.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, gt.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gt.texture, 0);
+        if (gt.depth) glDeleteRenderbuffers(1, &gt.depth);
+        gt.depth = 0;
+        if (rt.depth() > 0) {
+            glGenRenderbuffers(1, &gt.depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, gt.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, rt.depth() == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+                                  rt.width(), rt.height());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gt.depth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("render texture '" + rt.name + "' cannot be rendered into on this device");
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | (gt.depth ? GL_DEPTH_BUFFER_BIT : 0));
+        glBindTexture(GL_TEXTURE_2D, gt.texture);
+    }
+
+    void BindTexture(int unit, const Texture* tex) {
+        if (!tex) tex = Texture2D::White().get();
+        GLint fbo = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo); // setting up a render texture binds its target
+        GlTexture& t = TextureFor(*tex);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(fbo));
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+    }
+
+    Program lit_, unlit_, depth_, ui_, blur_;
+    GLuint uiVao_ = 0, uiVbo_ = 0, samplesTexture_ = 0;
+    GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    int shadowCascades_ = 0;
+    Target scene_, resolve_;
+    int screenW_ = 1, screenH_ = 1;
+    PipelineAsset pipeline_;
+    bool resolved_ = false;
+};
+} // namespace
+
+void SetGlContextAlive(bool alive) { g_contextAlive = alive; }
+
+std::unique_ptr<RenderDevice> CreateGlRenderDevice() {
+    g_contextAlive = true;
+    return std::make_unique<GlDevice>();
+}
+
+} // namespace engine

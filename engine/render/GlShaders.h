@@ -1,0 +1,15 @@
+// GLSL sources of the renderer's programs, written for GLSL 3.30 and GLSL ES 3.00 alike (only the
+// version line differs).
+#pragma once
+
+namespace engine::GlShaders {
+extern const char* const kVersion;
+extern const char* const kMeshVertex;
+extern const char* const kLitFragment;
+extern const char* const kUnlitFragment;
+extern const char* const kDepthVertex;
+extern const char* const kDepthFragment;
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+extern const char* const kBlurFragment;
+} // namespace engine::GlShaders

@@ -1,0 +1,81 @@
+// What the render pipeline hands a render device each frame. The pipeline decides what is drawn (cameras
+// in depth order, culling by layer and view, material order, shadow settings); devices only draw it.
+// The GL device draws into the window; the null device of headless runs draws nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+struct UiDrawList;
+
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    int subMesh = 0;
+    const Material* material = nullptr;
+    Matrix4x4 model;
+    bool receiveShadows = true;
+    float viewDistance = 0; // along the camera's forward, for sorting
+};
+
+struct MainLightData {
+    bool enabled = false;
+    Vector3 direction{0, -1, 0};  // the way the light travels
+    Color color = Color::white(); // colour × intensity
+    bool shadows = false;
+    float shadowStrength = 1;
+    float shadowBias = 0.05f;
+};
+
+struct FogData {
+    bool enabled = false;
+    Color color;
+    float density = 0;
+};
+
+struct CameraView {
+    const Camera* camera = nullptr;
+    Matrix4x4 view, projection;
+    Vector3 position, forward;
+    float nearClip = 0.3f, farClip = 1000;
+    float fieldOfView = 60, aspect = 1;
+    bool orthographic = false;
+    float orthographicSize = 5;
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+    Color clearColor;
+    RenderTexture* target = nullptr; // nullptr: the screen
+};
+
+struct CameraFrame {
+    CameraView view;
+    std::vector<DrawItem> opaque;      // in material order
+    std::vector<DrawItem> transparent; // back to front
+    std::vector<DrawItem> shadowCasters;
+    std::vector<const UiDrawList*> canvases; // camera canvases, by sorting order
+};
+
+struct SceneLighting {
+    MainLightData light;
+    FogData fog;
+    Color ambient;
+};
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+    virtual void BeginFrame(int screenWidth, int screenHeight, const PipelineAsset& pipeline) = 0;
+    virtual void RenderCamera(const CameraFrame& frame, const SceneLighting& lighting) = 0;
+    // Overlay canvases over the finished screen image, in sorting order.
+    virtual void DrawOverlay(const UiDrawList& canvas) = 0;
+    virtual void EndFrame() = 0;
+    // The finished screen image, RGBA rows top-down; false when the device has none.
+    virtual bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }
+};
+
+} // namespace engine
