@@ -14,6 +14,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/RendererGraphicsSettings.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/UiModule.h"
@@ -53,8 +54,9 @@ int main(int argc, char** argv) {
     Random::InitState(seed);
     for (auto it = cl.contentDirs.rbegin(); it != cl.contentDirs.rend(); ++it) Resources::AddRootFirst(*it);
     if (!cl.dataDir.empty()) DataPaths::SetDataDir(cl.dataDir);
-    Log::Info("halfpipe " + Application::version() + (cl.headless ? " starting headless" : " starting in a window") + ", seed " + std::to_string(seed) +
-              ", data folder " + DataPaths::DataDir());
+    GraphicsSettings::Install(std::make_unique<RendererGraphicsSettings>());
+    Log::Info("halfpipe " + Application::version() + (cl.headless ? " starting headless" : " starting in a window") +
+              ", seed " + std::to_string(seed) + ", data folder " + DataPaths::DataDir());
     Pelmo::HyperCasual::AbTestOverrides::Set(cl.abOverrides);
     try {
         PlayerPrefs::Open(DataPaths::DataDir());

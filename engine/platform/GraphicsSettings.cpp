@@ -1,5 +1,6 @@
 #include "engine/platform/GraphicsSettings.h"
 
+#include "engine/core/JsonRecord.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -64,11 +65,9 @@ std::vector<PipelineAsset> LoadPipelineAssets(const std::string& resourcePath) {
         std::string where = resourcePath + ": pipelineAssets[" + std::to_string(i) + "]";
         try {
             PipelineAsset a;
-            a.name = j.find("name") ? j.find("name")->asString() : std::string();
+            FromJson(j, a);
             if (a.name.empty()) throw JsonError("needs a non-empty \"name\"");
-            if (auto* r = j.find("mainLightShadowmapResolution")) a.mainLightShadowmapResolution = int(r->asInt());
-            if (a.mainLightShadowmapResolution <= 0) throw JsonError("mainLightShadowmapResolution must be positive");
-            if (auto* d = j.find("shadowDistance")) a.shadowDistance = float(d->asDouble());
+            if (std::string e = a.Validate(); !e.empty()) throw JsonError(e);
             assets.push_back(std::move(a));
         } catch (const JsonError& e) { throw ResourceError(where + ": " + e.what()); }
     }

@@ -7,17 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/render/Graphics.h"
 
-// One configured rendering set-up: the tuner picks one by screen size and sets its anti-aliasing and shadows.
-struct PipelineAsset {
-    std::string name;
-    int mainLightShadowmapResolution = 2048;
-    int msaaSampleCount = 1; // 1, 2 or 4
-    int shadowCascadeCount = 1;
-    float shadowDistance = 64;
-    float renderScale = 1;
-};
+namespace engine {
 
 class GraphicsSettings {
 public:

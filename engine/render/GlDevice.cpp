@@ -21,7 +21,6 @@ namespace engine {
 
 namespace {
 bool g_contextAlive = false;
-constexpr int kShadowResolution = 1024; // per cascade
 constexpr int kMaxBlurSamples = 256;
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
@@ -331,7 +330,7 @@ private:
         float splits[3] = {v.nearClip, count == 2 ? v.nearClip + (maxDist - v.nearClip) * 0.33f : maxDist, maxDist};
         EnsureShadowMap(count);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowResolution * count, kShadowResolution);
+        glViewport(0, 0, shadowRes_ * count, shadowRes_);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -366,14 +365,14 @@ private:
             // Snap the centre to whole shadow texels so that edges do not crawl as the camera moves.
             Matrix4x4 rotInv = Matrix4x4::Rotate(Quaternion::Inverse(lightRot));
             Vector3 ls = rotInv.MultiplyPoint3x4(sphere);
-            float texel = 2 * radius / kShadowResolution;
+            float texel = 2 * radius / shadowRes_;
             ls.x = std::floor(ls.x / texel) * texel;
             ls.y = std::floor(ls.y / texel) * texel;
             Matrix4x4 lightView = Matrix4x4::TRS(lightRot * ls, lightRot, Vector3::one()).inverse();
             float back = radius + std::max(maxDist, 50.0f); // casters between the light and the slice
             Matrix4x4 lightProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, -back, radius);
             Matrix4x4 lightViewProj = lightProj * lightView;
-            glViewport(c * kShadowResolution, 0, kShadowResolution, kShadowResolution);
+            glViewport(c * shadowRes_, 0, shadowRes_, shadowRes_);
             depth_.Mat4("uViewProj", lightViewProj);
             for (const DrawItem& item : f.shadowCasters) {
                 GlMesh& m = MeshFor(*item.mesh);
@@ -400,7 +399,12 @@ private:
     }
 
     void EnsureShadowMap(int cascades) {
-        if (shadowMap_ && shadowCascades_ == cascades) return;
+        // The asset's resolution per cascade, within what the GPU can hold side by side.
+        GLint maxSize = 2048;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        int res = std::clamp(pipeline_.mainLightShadowmapResolution, 256, static_cast<int>(maxSize) / cascades);
+        if (shadowMap_ && shadowCascades_ == cascades && shadowRes_ == res) return;
+        shadowRes_ = res;
         if (shadowMap_) {
             glDeleteFramebuffers(1, &shadowFbo_);
             glDeleteTextures(1, &shadowMap_);
@@ -408,8 +412,8 @@ private:
         shadowCascades_ = cascades;
         glGenTextures(1, &shadowMap_);
         glBindTexture(GL_TEXTURE_2D, shadowMap_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowResolution * cascades, kShadowResolution, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowRes_ * cascades, shadowRes_, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -463,8 +467,7 @@ private:
             p.Float("uCascadeFar1", cascadeFar[1]);
             p.Float("uShadowStrength", lighting.light.shadowStrength);
             p.Float("uShadowBias", lighting.light.shadowBias);
-            glUniform2f(p.Loc("uShadowTexel"), 1.0f / (kShadowResolution * std::max(1, shadowCascades_)),
-                        1.0f / kShadowResolution);
+            glUniform2f(p.Loc("uShadowTexel"), 1.0f / (shadowRes_ * std::max(1, shadowCascades_)), 1.0f / shadowRes_);
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, shadowMap_ ? shadowMap_ : DummyShadowMap());
             p.Int("uShadowMap", 1);
@@ -670,6 +673,7 @@ private:
     GLuint uiVao_ = 0, uiVbo_ = 0, samplesTexture_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowCascades_ = 0;
+    int shadowRes_ = 1024; // per cascade
     Target scene_, resolve_;
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;

@@ -12,10 +12,11 @@ namespace engine {
 
 struct PipelineAsset {
     std::string name = "Default";
-    int msaaSampleCount = 1;    // 1, 2 or 4
-    int shadowCascadeCount = 1; // 1 or 2
-    float shadowDistance = 64;  // world units from the camera that receive shadows
-    float renderScale = 1;      // off-screen target size ÷ screen size, in (0, 2]
+    int msaaSampleCount = 1;                 // 1, 2 or 4
+    int shadowCascadeCount = 1;              // 1 or 2
+    float shadowDistance = 64;               // world units from the camera that receive shadows
+    float renderScale = 1;                   // off-screen target size ÷ screen size, in (0, 2]
+    int mainLightShadowmapResolution = 1024; // per cascade, 256..8192
 
     void Fields(FieldVisitor& v) {
         Field(v, "name", name);
@@ -23,6 +24,7 @@ struct PipelineAsset {
         Field(v, "shadowCascadeCount", shadowCascadeCount);
         Field(v, "shadowDistance", shadowDistance);
         Field(v, "renderScale", renderScale);
+        Field(v, "mainLightShadowmapResolution", mainLightShadowmapResolution);
     }
     // Empty when valid, else what is wrong.
     std::string Validate() const;
@@ -38,6 +40,17 @@ void AddPipelineAsset(const PipelineAsset& asset);
 bool SetPipeline(const std::string& name);
 // The current asset; changes to it apply from the next frame (values are clamped to the valid ranges).
 PipelineAsset& currentPipeline();
+// Replaces every asset (the configured set); the first becomes current. Throws std::invalid_argument for an
+// empty list or a bad asset.
+void SetPipelineAssets(std::vector<PipelineAsset> assets);
+int currentPipelineIndex();
+PipelineAsset& pipelineAsset(int index); // std::out_of_range for a bad index
+void SetPipelineIndex(int index);        // std::out_of_range for a bad index
+// The size the 3D scene is rendered at before it is scaled to the window (the tuner's frame-buffer size);
+// 0 × 0 renders at the window's size.
+void SetRenderResolution(int width, int height);
+int renderWidth();
+int renderHeight();
 // Restores the built-in assets (tests).
 void ResetPipelines();
 } // namespace Graphics

@@ -99,7 +99,11 @@ std::vector<DrawItem> RenderPipeline::CollectVisible(const Camera& camera) {
 void RenderPipeline::RenderFrame(RenderDevice& device) {
     g_stats = {};
     Font::Default()->BeginFrame();
-    PipelineAsset& pipeline = Graphics::currentPipeline();
+    PipelineAsset pipeline = Graphics::currentPipeline();
+    // A tuned frame-buffer size renders the scene smaller (or larger) and scales it to the window.
+    if (Graphics::renderHeight() > 0 && Screen::height() > 0)
+        pipeline.renderScale =
+            std::clamp(pipeline.renderScale * Graphics::renderHeight() / Screen::height(), 0.05f, 2.0f);
     device.BeginFrame(Screen::width(), Screen::height(), pipeline);
 
     SceneLighting lighting;

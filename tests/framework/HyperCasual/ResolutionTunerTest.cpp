@@ -2,7 +2,11 @@
 #include "engine/platform/Application.h"
 
 namespace {
-std::vector<engine::PipelineAsset> Assets() { return {{"Low", 1024}, {"Mid", 2048}, {"High", 4096}}; }
+std::vector<engine::PipelineAsset> Assets() {
+    return {{.name = "Low", .mainLightShadowmapResolution = 1024},
+            {.name = "Mid", .mainLightShadowmapResolution = 2048},
+            {.name = "High", .mainLightShadowmapResolution = 4096}};
+}
 } // namespace
 
 class ResolutionTest : public ServiceFixture {
