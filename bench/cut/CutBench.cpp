@@ -1,0 +1,41 @@
+// Our plane cut (both capped pieces) and model construction on the shared meshes.
+#include <benchmark/benchmark.h>
+
+#include "bench/cut/BenchMeshes.h"
+
+namespace {
+
+using namespace cutbench;
+
+std::vector<Pelmo::Model::PrimitiveList> Lists(const TriangleMesh& m) {
+    return {Pelmo::Model::PrimitiveList(Pelmo::Model::PrimitiveType::Triangles, m.indices)};
+}
+
+void BM_Cut(benchmark::State& state) {
+    const TriangleMesh mesh = BenchMesh(static_cast<int>(state.range(0)));
+    const auto lists = Lists(mesh);
+    Pelmo::Model src(mesh.name, mesh.positions, mesh.normals, {}, mesh.uvs, {}, lists);
+    const engine::Plane plane = BenchPlane();
+    for (auto _ : state) {
+        Pelmo::Model front("f"), back("b");
+        src.Cut(front, back, plane, 0.0f, 1, Vector2(0.5f, 0.5f), 0.0f);
+        benchmark::DoNotOptimize(front.FaceCount() + back.FaceCount());
+    }
+    state.SetLabel(mesh.name + " " + std::to_string(mesh.FaceCount()) + " faces");
+    state.counters["ns_per_face"] = benchmark::Counter(
+        double(mesh.FaceCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Cut)->DenseRange(0, kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
+
+void BM_ModelFromArrays(benchmark::State& state) {
+    const TriangleMesh mesh = BenchMesh(static_cast<int>(state.range(0)));
+    const auto lists = Lists(mesh);
+    for (auto _ : state) {
+        Pelmo::Model m(mesh.name, mesh.positions, mesh.normals, {}, mesh.uvs, {}, lists);
+        benchmark::DoNotOptimize(m.FaceCount());
+    }
+    state.SetLabel(mesh.name + " " + std::to_string(mesh.FaceCount()) + " faces");
+}
+BENCHMARK(BM_ModelFromArrays)->DenseRange(2, kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,132 @@
+// The editable polygon mesh that body parts and obstacles are cut with: faces bounded by rings of
+// half-edges whose twins are found by position. Built from mesh arrays, cut by planes, turned back into
+// arrays. Not safe for concurrent use: one thread at a time builds, cuts or converts a model.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
+#include "framework/mesh/Face.h"
+#include "framework/mesh/FlatHashMap.h"
+#include "framework/mesh/KeyTypes.h"
+#include "framework/mesh/ObjectPool.h"
+
+namespace Pelmo {
+
+class CutData;
+
+class Model {
+public:
+    enum class PrimitiveType { Triangles = 0, Quads = 1, Polygons = 2 };
+
+    // One index list per material slot; Polygons lists hold a count followed by that many indices.
+    class PrimitiveList {
+    public:
+        explicit PrimitiveList(PrimitiveType t) : type(t) {}
+        PrimitiveList(PrimitiveType t, std::vector<int> indices) : type(t), indices_(std::move(indices)) {}
+        PrimitiveType type;
+        const std::vector<int>& indices() const { return indices_; }
+        void SetIndices(std::vector<int> indices) { indices_ = std::move(indices); }
+
+    private:
+        std::vector<int> indices_;
+    };
+
+    explicit Model(std::string name);
+    Model(std::string name, const std::vector<Vector3>& vertices, const std::vector<Vector3>& normals,
+          const std::vector<Vector4>& tangents, const std::vector<Vector2>& uvs,
+          const std::vector<engine::Color32>& colors, const std::vector<PrimitiveList>& primitiveLists);
+    Model(std::string name, const engine::Mesh& mesh);
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    std::string Name;
+
+    // Lists shorter than the positions (colours, tangents, uvs) count as absent; missing normals stay zero.
+    // Throws std::out_of_range when an index list points outside the vertices.
+    void Initialize(const std::vector<Vector3>& vertices, const std::vector<Vector3>& normals,
+                    const std::vector<Vector4>& tangents, const std::vector<Vector2>& uvs,
+                    const std::vector<engine::Color32>& colors, const std::vector<PrimitiveList>& primitiveLists);
+    Face* AddTriangle(int i0, int i1, int i2, int primitiveListIndex);
+    Face* AddPolygon(int vertexCount, const std::vector<int>& indices, int indexOffset, int primitiveListIndex);
+
+    // Lists given as null are skipped; positions and primitive lists are always written.
+    void ToArrays(std::vector<Vector3>& verticesOut, std::vector<Vector3>* normalsOut,
+                  std::vector<Vector4>* tangentsOut, std::vector<Vector2>* uvsOut,
+                  std::vector<engine::Color32>* colorsOut, std::vector<PrimitiveList>& primitiveListsOut) const;
+    void FillMeshPNTT(engine::Mesh& mesh) const;
+    void FillMeshPN(engine::Mesh& mesh) const;
+    void FillMeshPNT(engine::Mesh& mesh) const;
+    static void FillMeshIndices(engine::Mesh& mesh, const std::vector<PrimitiveList>& primitiveLists);
+
+    void SharpenEdges();
+    float CalcSurfaceArea() const;
+    bool Validate(std::string* sb = nullptr) const;
+    bool IsClosed(bool fullCheck) const;
+    std::string Dump() const;
+    std::string DumpOpenEdges(bool fullCheck) const;
+
+    // Splits this model by the plane into front (s > tolerance side) and back; both are empty models made
+    // by the caller. This model is only read. Throws std::invalid_argument for a plane that is not finite.
+    void Cut(Model& front, Model& back, const engine::Plane& plane, float onPlaneTorrelance,
+             int cutFacePrimitiveListIndex, const Vector2& cutFaceUvCenter, float cutFaceUvScale) const;
+
+    // Building blocks of the cut and the generators.
+    Vertex* GetOrCreateVertexCopy(const Vertex* src);
+    VertexPosition* GetOrCreateVertexPositionCopy(const Vector3& value, Vertex* vertex);
+    Face* CreateEmptyFace(int primitiveListIndex);
+    Face* CreateEmptyFace(int primitiveListIndex, const Vector3& normal);
+    Face* CreateEmptyFace(const Face& srcFace);
+    HalfEdge* AddVertexCopyToFace(Face* face, const Vertex* src) { return face->AddEdge(GetOrCreateVertexCopy(src)); }
+    void CloseFace(Face* face);
+    void ConnectEdges(HalfEdge* edge);
+    HalfEdge* NewHalfEdge() { return edgePool_.New(); }
+
+    int FaceCount() const { return static_cast<int>(faces_.size()); }
+    const std::vector<Face*>& faces() const { return faces_; }
+    const std::vector<Vertex*>& vertices() const { return vertices_; }
+    // The position records in creation order.
+    const std::vector<VertexPosition*>& VertexPositions() const { return positionList_; }
+    const VertexPosition* FindVertexPosition(const Vector3& value) const;
+    const FlatHashMap<PositionPair, HalfEdge*, PositionPairHash>& openEdges() const { return openEdges_; }
+    bool valid() const { return valid_; }
+
+    // Held by worker jobs that read or cut this model, so two jobs on one model never overlap.
+    std::mutex& SyncRoot() const { return syncRoot_; }
+
+private:
+    Vertex* NewVertex();
+    void Reserve(size_t vertexCount, size_t faceCount, size_t edgeCount);
+
+    // The cut, in ModelCut.cpp.
+    static void CutFaceConvex(Model& front, Model& back, const Face& face, CutData& data);
+    static void AddCopy(Model& target, const Face& srcFace, CutData& data);
+    void Close(bool againstPlane, CutData& data, int primitiveListIndex, const Vector2& uvCenter, float uvScale);
+    void AddCutFace(bool againstPlane, CutData& data, int primitiveListIndex, const Vector2& uvCenter, float uvScale);
+    bool FindCutEdgeLoop(CutData& data);
+    Face* CreateCutFace(int primitiveListIndex, bool againstPlane, const Vector2& uvCenter, float uvScale,
+                        CutData& data);
+    void DivideToConvex(Face* face, CutData& data);
+    bool CarveTriangleFrom(Face* face, CutData& data);
+    bool TryCarveTriangleFrom(Face* face, HalfEdge* centre, CutData& data);
+    void ReplaceOpenEdge(HalfEdge* from, HalfEdge* to);
+
+    std::vector<Vertex*> vertices_;
+    FlatHashMap<PositionPair, HalfEdge*, PositionPairHash> openEdges_;
+    std::vector<Face*> faces_;
+    FlatHashMap<Vector3, VertexPosition*, PositionHash> vertexPositions_;
+    std::vector<VertexPosition*> positionList_;
+    bool valid_ = false;
+    FlatHashMap<const Vertex*, Vertex*, PointerHash> vertexDic_;
+
+    ObjectPool<Face> facePool_;
+    ObjectPool<HalfEdge> edgePool_;
+    ObjectPool<Vertex> vertexPool_;
+    ObjectPool<VertexPosition> positionPool_;
+    mutable std::mutex syncRoot_;
+};
+
+} // namespace Pelmo

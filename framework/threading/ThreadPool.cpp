@@ -1,0 +1,116 @@
+#include "framework/threading/ThreadPool.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <string>
+
+#include "engine/core/Log.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace Pelmo {
+
+struct ThreadPool::Shared {
+    AutoResetEvent nonEmptyEvent;
+    std::mutex queueLock;
+    std::deque<std::shared_ptr<Job>> queue; // null = stop marker
+    std::atomic<int> endedWorkers{0};
+};
+
+namespace {
+
+void LowerPriority() {
+#if defined(__linux__)
+    // Per-thread nice value on Linux; failure only means the worker competes at normal priority.
+    int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), current + 2);
+#endif
+}
+
+// One round of the worker loop; false when the worker took a stop marker.
+bool TryExecute(ThreadPool::Shared& shared) {
+    std::shared_ptr<ThreadPool::Job> job;
+    bool empty = false;
+    {
+        std::lock_guard lock(shared.queueLock);
+        if (shared.queue.empty()) {
+            empty = true;
+        } else {
+            job = std::move(shared.queue.front());
+            shared.queue.pop_front();
+        }
+    }
+    if (empty) {
+        shared.nonEmptyEvent.Wait();
+        return true;
+    }
+    if (!job) return false;
+    try {
+        job->Execute();
+    } catch (const std::exception& e) { engine::Log::Exception(e, "ThreadPool worker"); } catch (...) {
+        engine::Log::Exception("unknown exception", "ThreadPool worker");
+    }
+    job->SetComplete();
+    return true;
+}
+
+void WorkerLoop(std::shared_ptr<ThreadPool::Shared> shared) {
+    LowerPriority();
+    while (TryExecute(*shared)) {}
+    shared->endedWorkers.fetch_add(1, std::memory_order_release);
+}
+
+} // namespace
+
+ThreadPool::ThreadPool(int threadCount) : shared_(std::make_shared<Shared>()) {
+    for (int i = 0; i < threadCount; ++i) threads_.emplace_back(WorkerLoop, shared_);
+}
+
+ThreadPool::~ThreadPool() {
+    // Workers that ended are joined; any still busy keep the shared state alive and end on their own.
+    if (!disposed_) Dispose();
+    const bool allEnded = shared_->endedWorkers.load(std::memory_order_acquire) == ThreadCount();
+    for (std::thread& t : threads_) {
+        if (allEnded)
+            t.join();
+        else
+            t.detach();
+    }
+}
+
+void ThreadPool::Add(std::shared_ptr<Job> job) {
+    job->Reset();
+    {
+        std::lock_guard lock(shared_->queueLock);
+        shared_->queue.push_back(std::move(job));
+    }
+    shared_->nonEmptyEvent.Set();
+}
+
+void ThreadPool::Dispose() {
+    disposed_ = true;
+    const int n = ThreadCount();
+    for (int i = 0; i < n; ++i)
+        if (!JoinThread(500 / n)) engine::Log::Exception("ThreadPool.Dispose() : Timeout", "ThreadPool.Dispose");
+}
+
+bool ThreadPool::JoinThread(int maxWaitMs) {
+    {
+        std::lock_guard lock(shared_->queueLock);
+        shared_->queue.push_back(nullptr);
+    }
+    shared_->nonEmptyEvent.Set();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (shared_->endedWorkers.load(std::memory_order_acquire) > 0) return true;
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(maxWaitMs)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace Pelmo

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "engine/core/Log.h"
+#include "framework/mesh/MeshGenerator.h"
+#include "tests/framework/mesh/CutChecks.h"
+
+namespace Pelmo::testing {
+namespace {
+
+using engine::Plane;
+
+struct CutResult {
+    std::unique_ptr<Model> front = std::make_unique<Model>("m_f");
+    std::unique_ptr<Model> back = std::make_unique<Model>("m_b");
+};
+
+CutResult CutChecked(const Model& src, const Plane& plane, float tol, float uvScale = 0.0f) {
+    CutResult r;
+    const std::string before = Fingerprint(src);
+    src.Cut(*r.front, *r.back, plane, tol, kCapIndex, Vector2(0.5f, 0.5f), uvScale);
+    EXPECT_EQ(Fingerprint(src), before) << "the source changed";
+    EXPECT_EQ(CheckCut(src, *r.front, *r.back, plane, tol), "");
+    return r;
+}
+
+int CountFaces(const Model& m, int listIndex) {
+    int n = 0;
+    for (const Face* f : m.faces()) n += f->PrimitiveListIndex == listIndex;
+    return n;
+}
+
+TEST(ModelCut, CubeAtMidHeightClosesBothPiecesWithEightPointCaps) {
+    auto cube = MakeCube();
+    CutResult r = CutChecked(*cube, Plane(Vector3(0, 1, 0), 0.0f), 0.0f);
+    for (const Model* piece : {r.front.get(), r.back.get()}) {
+        EXPECT_EQ(CountFaces(*piece, kCapIndex), 6) << piece->Name;
+        EXPECT_EQ(CountFaces(*piece, 0), 2 + 8) << piece->Name;
+        EXPECT_EQ(CapPositions(*piece).size(), 8u);
+        EXPECT_NEAR(Measure(*piece).volume, 0.5, 1e-6);
+    }
+    // Each side triangle gives a triangle to one piece and a quad to the other.
+    int quads = 0;
+    for (const Face* f : r.front->faces()) quads += f->PrimitiveListIndex == 0 && f->EdgeCount == 4;
+    EXPECT_EQ(quads, 4);
+    for (const Face* f : r.front->faces())
+        if (f->PrimitiveListIndex == kCapIndex) { EXPECT_EQ(f->normal, Vector3(0, -1, 0)); }
+    for (const Face* f : r.back->faces())
+        if (f->PrimitiveListIndex == kCapIndex) { EXPECT_EQ(f->normal, Vector3(0, 1, 0)); }
+}
+
+struct PlaneCase {
+    const char* name;
+    Vector3 normal;
+    float distance;
+    float tolerance;
+    int frontFaces; // -1: any non-zero count
+    int backFaces;
+};
+
+class CubePlanes : public ::testing::TestWithParam<PlaneCase> {};
+
+TEST_P(CubePlanes, KeepsEveryPieceClosed) {
+    const PlaneCase& c = GetParam();
+    auto cube = MakeCube();
+    CutResult r = CutChecked(*cube, Plane(c.normal, c.distance), c.tolerance);
+    auto expectCount = [](int want, const Model& m) {
+        if (want < 0)
+            EXPECT_GT(m.FaceCount(), 0) << m.Name;
+        else
+            EXPECT_EQ(m.FaceCount(), want) << m.Name;
+    };
+    expectCount(c.frontFaces, *r.front);
+    expectCount(c.backFaces, *r.back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelCut, CubePlanes,
+    ::testing::Values(PlaneCase{"misses_above", {0, 1, 0}, -2.0f, 0.0f, 0, 12},
+                      PlaneCase{"misses_below", {0, 1, 0}, 2.0f, 0.0f, 12, 0},
+                      // The top face lies on the plane: along the normal it goes to the back piece.
+                      PlaneCase{"top_face_on_plane", {0, 1, 0}, -0.5f, 0.0f, 0, 12},
+                      PlaneCase{"top_face_against_normal", {0, -1, 0}, 0.5f, 0.0f, 12, 0},
+                      PlaneCase{"within_tolerance_of_top", {0, 1, 0}, -0.49f, 0.02f, 0, 12},
+                      PlaneCase{"just_beyond_tolerance", {0, 1, 0}, -0.49f, 0.001f, -1, -1},
+                      PlaneCase{"through_four_vertices", {1, 0, -1}, 0.0f, 0.0f, -1, -1},
+                      PlaneCase{"through_one_vertex", {1, 1, 1}, -0.866025f, 1e-6f, 0, 12},
+                      PlaneCase{"through_an_edge", {1, 1, 0}, -0.7071068f, 1e-6f, 0, 12},
+                      PlaneCase{"corner_slice", {1, 1, 1}, -0.6f, 0.0f, -1, -1},
+                      PlaneCase{"diagonal_through_centre", {1, 2, 3}, 0.0f, 0.0f, -1, -1},
+                      PlaneCase{"wide_tolerance", {0, 1, 0}, 0.1f, 0.05f, -1, -1}),
+    [](const ::testing::TestParamInfo<PlaneCase>& info) { return std::string(info.param.name); });
+
+TEST(ModelCut, TriangleWithOneVertexOnThePlaneMakesOneCrossing) {
+    std::vector<Vector3> p{{0, 0, 0}, {1, 0, 1}, {-1, 0, 1}};
+    auto m = std::make_unique<Model>("tri", p, std::vector<Vector3>{}, std::vector<engine::Vector4>{},
+                                     std::vector<Vector2>{}, std::vector<engine::Color32>{},
+                                     std::vector<PrimitiveList>{PrimitiveList(PrimitiveType::Triangles, {0, 2, 1})});
+    Model front("f"), back("b");
+    m->Cut(front, back, Plane(Vector3(1, 0, 0), 0.0f), 0.0f, 0, Vector2(), 0.0f);
+    ASSERT_EQ(front.FaceCount(), 1);
+    ASSERT_EQ(back.FaceCount(), 1);
+    EXPECT_EQ(front.faces()[0]->EdgeCount, 3);
+    EXPECT_EQ(back.faces()[0]->EdgeCount, 3);
+    EXPECT_NE(front.FindVertexPosition(Vector3(0, 0, 0)), nullptr);
+    EXPECT_NE(back.FindVertexPosition(Vector3(0, 0, 0)), nullptr);
+    EXPECT_NE(front.FindVertexPosition(Vector3(0, 0, 1)), nullptr);
+    EXPECT_NE(back.FindVertexPosition(Vector3(0, 0, 1)), nullptr);
+    EXPECT_EQ(front.VertexPositions().size(), 3u);
+}
+
+TEST(ModelCut, OpenQuadGetsNoCap) {
+    std::vector<Vector3> p{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
+    auto m = std::make_unique<Model>("quad", p, std::vector<Vector3>{}, std::vector<engine::Vector4>{},
+                                     std::vector<Vector2>{}, std::vector<engine::Color32>{},
+                                     std::vector<PrimitiveList>{PrimitiveList(PrimitiveType::Quads, {0, 1, 2, 3})});
+    Model front("f"), back("b");
+    m->Cut(front, back, Plane(Vector3(1, 0, 0), -0.5f), 0.0f, kCapIndex, Vector2(), 0.0f);
+    EXPECT_EQ(front.FaceCount(), 1);
+    EXPECT_EQ(back.FaceCount(), 1);
+    EXPECT_EQ(front.faces()[0]->EdgeCount, 4);
+    EXPECT_EQ(CountFaces(front, kCapIndex), 0);
+    EXPECT_EQ(CountFaces(back, kCapIndex), 0);
+}
+
+TEST(ModelCut, CapTextureProjection) {
+    auto cube = MakeCube();
+    Model front("f"), back("b");
+    cube->Cut(front, back, Plane(Vector3(0, 1, 0), 0.0f), 0.0f, kCapIndex, Vector2(0.25f, 0.75f), 0.0f);
+    for (const Face* f : front.faces()) {
+        if (f->PrimitiveListIndex != kCapIndex) continue;
+        const HalfEdge* e = f->firstEdge;
+        for (int i = 0; i < 3; ++i, e = e->next) {
+            EXPECT_EQ(e->begin->uv, Vector2(0.25f, 0.75f));
+            EXPECT_EQ(e->begin->normal, Vector3(0, -1, 0));
+        }
+    }
+    // With scale 1 the cap of the back piece spans the cube's width around the centre.
+    Model f2("f"), b2("b");
+    cube->Cut(f2, b2, Plane(Vector3(0, 1, 0), 0.0f), 0.0f, kCapIndex, Vector2(0.5f, 0.5f), 1.0f);
+    float umin = 9, umax = -9;
+    for (const Face* f : b2.faces()) {
+        if (f->PrimitiveListIndex != kCapIndex) continue;
+        const HalfEdge* e = f->firstEdge;
+        for (int i = 0; i < 3; ++i, e = e->next) {
+            umin = std::min(umin, e->begin->uv.x);
+            umax = std::max(umax, e->begin->uv.x);
+        }
+    }
+    EXPECT_NEAR(umin, 0.0f, 1e-6f);
+    EXPECT_NEAR(umax, 1.0f, 1e-6f);
+}
+
+TEST(ModelCut, ConvertedPiecesHaveTheCapMaterialSlot) {
+    auto cube = MakeCube();
+    Model front("f"), back("b");
+    cube->Cut(front, back, Plane(Vector3(0, 1, 0), 0.0f), 0.0f, 2, Vector2(0.5f, 0.5f), 0.0f);
+    engine::Mesh mesh;
+    front.FillMeshPNTT(mesh);
+    ASSERT_EQ(mesh.subMeshCount(), 3);
+    EXPECT_TRUE(mesh.GetTriangles(1).empty());
+    EXPECT_EQ(mesh.GetTriangles(2).size(), 18u);
+}
+
+TEST(ModelCut, RejectsPlanesThatAreNotFinite) {
+    auto cube = MakeCube();
+    Model front("f"), back("b");
+    Plane nan;
+    nan.normal = Vector3(std::nanf(""), 1, 0);
+    EXPECT_THROW(cube->Cut(front, back, nan, 0.0f, 0, Vector2(), 0.0f), std::invalid_argument);
+    Plane far(Vector3(0, 1, 0), engine::Mathf::Infinity);
+    EXPECT_THROW(cube->Cut(front, back, far, 0.0f, 0, Vector2(), 0.0f), std::invalid_argument);
+    EXPECT_THROW(cube->Cut(front, back, Plane(Vector3(0, 1, 0), 0.0f), -1.0f, 0, Vector2(), 0.0f),
+                 std::invalid_argument);
+    EXPECT_EQ(front.FaceCount() + back.FaceCount(), 0);
+}
+
+TEST(ModelCut, CrossingOfASharedEdgeIsOnePositionRecordPerPiece) {
+    auto tetra = MakeTetrahedron();
+    CutResult r = CutChecked(*tetra, Plane(Vector3(0, 1, 0), 0.1f), 0.0f);
+    // Distinct positions on the cap are distinct records: no duplicate values by construction, and as
+    // many cap corners as the plane crosses edges.
+    EXPECT_EQ(CapPositions(*r.front).size(), 4u);
+    EXPECT_EQ(CapPositions(*r.back).size(), 4u);
+}
+
+// Closed generated meshes under planes through random points of their bounds.
+struct RandomSource {
+    const char* name;
+    std::unique_ptr<Model> (*make)();
+};
+
+std::unique_ptr<Model> CubeSphere() {
+    engine::MeshPtr mesh = MeshGenerator::GenerateCubeBasedSphere("cs", {}, {}, 3);
+    return std::make_unique<Model>("cubesphere", *mesh);
+}
+
+TEST(ModelCut, RandomPlanesKeepPiecesClosedAndConserveVolume) {
+    const RandomSource sources[] = {
+        {"cube", [] { return MakeCube(); }},       {"tetra", [] { return MakeTetrahedron(); }},
+        {"capsule", [] { return MakeCapsule(); }}, {"capsule_coarse", [] { return MakeCapsule(5, 1); }},
+        {"sphere", [] { return MakeSphere(); }},   {"cubesphere", CubeSphere},
+    };
+    std::mt19937 rng(20240611u);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() >> 8) / float(1u << 24); };
+    int cut = 0;
+    for (const RandomSource& s : sources) {
+        auto src = s.make();
+        ASSERT_TRUE(src->IsClosed(true)) << s.name;
+        for (int i = 0; i < 60; ++i) {
+            Vector3 n(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+            if (n.magnitude() < 0.1f) continue;
+            Vector3 through(uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f));
+            const float tol = (i % 3 == 0) ? 0.0f : (i % 3 == 1 ? 1e-4f : 1e-2f);
+            Plane plane(n, through);
+            SCOPED_TRACE(std::string(s.name) + " case " + std::to_string(i));
+            CutResult r = CutChecked(*src, plane, tol);
+            cut += r.front->FaceCount() > 0 && r.back->FaceCount() > 0;
+        }
+    }
+    EXPECT_GT(cut, 200);
+}
+
+} // namespace
+} // namespace Pelmo::testing
