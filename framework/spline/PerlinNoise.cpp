@@ -1,10 +1,12 @@
 #include "framework/spline/PerlinNoise.h"
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "engine/core/Random.h"
+#include "framework/math/Random32.h"
 
 using engine::Vector2;
 
@@ -32,10 +34,27 @@ TileCoordinate ToTile(float x, float tableWorldSize, int resolution) {
 }
 
 float Dot(const Vector2& g, float x, float z) { return g.x * x + g.y * z; }
+
+// True when ToTile puts x on cell 0 at local coordinate 0.
+bool OnTileSeam(float x, float tableWorldSize) {
+    const float q = x / tableWorldSize;
+    return !(std::fabs(q) < 8388608.0f) || q == static_cast<float>(static_cast<int>(q));
+}
 } // namespace
 
 PerlinNoise::PerlinNoise(float persistence_, int octaves_, int tableResolution_, float tableWorldSize_) :
     persistence(persistence_), octaves(octaves_), tableResolution(tableResolution_), tableWorldSize(tableWorldSize_) {
+    FillTable([] { return engine::Random::Range(-kPi, kPi); });
+}
+
+PerlinNoise::PerlinNoise(float persistence_, int octaves_, int tableResolution_, float tableWorldSize_,
+                         Pelmo::Random32& random) :
+    persistence(persistence_),
+    octaves(octaves_), tableResolution(tableResolution_), tableWorldSize(tableWorldSize_) {
+    FillTable([&random] { return random.Range(-kPi, kPi); });
+}
+
+void PerlinNoise::FillTable(const std::function<float()>& drawAngle) {
     if (octaves < 1)
         throw std::invalid_argument("PerlinNoise: octaves must be at least 1, got " + std::to_string(octaves));
     if (tableResolution < 1)
@@ -46,7 +65,7 @@ PerlinNoise::PerlinNoise(float persistence_, int octaves_, int tableResolution_,
                                     std::to_string(tableWorldSize));
     vectorTable.resize(static_cast<size_t>(tableResolution) * static_cast<size_t>(tableResolution));
     for (Vector2& g : vectorTable) {
-        const float theta = engine::Random::Range(-kPi, kPi);
+        const float theta = drawAngle();
         g = Vector2(std::cos(theta), std::sin(theta));
     }
 }
@@ -56,8 +75,15 @@ float PerlinNoise::GetValue(float x, float z) const {
     float weightSum = 0.0f;
     float frequency = 1.0f;
     float weight = 1.0f;
+    // Once both coordinates land on whole tiles they stay there for every higher octave (doubling keeps a
+    // whole number whole), and gradient noise is 0 on the lattice: those octaves add only their weight.
+    bool onLattice = false;
     for (int k = 0; k < octaves; ++k) {
-        sum += weight * GetHeight(frequency * x, frequency * z, vectorTable, tableResolution, tableWorldSize);
+        if (!onLattice) {
+            onLattice = OnTileSeam(frequency * x, tableWorldSize) && OnTileSeam(frequency * z, tableWorldSize);
+            if (!onLattice)
+                sum += weight * GetHeight(frequency * x, frequency * z, vectorTable, tableResolution, tableWorldSize);
+        }
         weightSum += weight;
         frequency *= 2.0f;
         weight *= persistence;
