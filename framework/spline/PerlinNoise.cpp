@@ -1,10 +1,12 @@
 #include "framework/spline/PerlinNoise.h"
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "engine/core/Random.h"
+#include "framework/math/Random32.h"
 
 using engine::Vector2;
 
@@ -47,10 +49,24 @@ inline float HeightInTiles(float qx, float qz, const Vector2* table, int resolut
     const float alongZ1 = PerlinNoise::Interpolate(v10, v11, fz);
     return PerlinNoise::Interpolate(alongZ0, alongZ1, fx);
 }
+
+// True when ToTile puts a position of q tiles on cell 0 at local coordinate 0.
+inline bool OnTileSeam(float q) { return !(std::fabs(q) < 8388608.0f) || q == static_cast<float>(static_cast<int>(q)); }
 } // namespace
 
 PerlinNoise::PerlinNoise(float persistence_, int octaves_, int tableResolution_, float tableWorldSize_) :
     persistence(persistence_), octaves(octaves_), tableResolution(tableResolution_), tableWorldSize(tableWorldSize_) {
+    FillTable([] { return engine::Random::Range(-kPi, kPi); });
+}
+
+PerlinNoise::PerlinNoise(float persistence_, int octaves_, int tableResolution_, float tableWorldSize_,
+                         Pelmo::Random32& random) :
+    persistence(persistence_),
+    octaves(octaves_), tableResolution(tableResolution_), tableWorldSize(tableWorldSize_) {
+    FillTable([&random] { return random.Range(-kPi, kPi); });
+}
+
+void PerlinNoise::FillTable(const std::function<float()>& drawAngle) {
     if (octaves < 1)
         throw std::invalid_argument("PerlinNoise: octaves must be at least 1, got " + std::to_string(octaves));
     if (tableResolution < 1)
@@ -61,23 +77,28 @@ PerlinNoise::PerlinNoise(float persistence_, int octaves_, int tableResolution_,
                                     std::to_string(tableWorldSize));
     vectorTable.resize(static_cast<size_t>(tableResolution) * static_cast<size_t>(tableResolution));
     for (Vector2& g : vectorTable) {
-        const float theta = engine::Random::Range(-kPi, kPi);
+        const float theta = drawAngle();
         g = Vector2(std::cos(theta), std::sin(theta));
     }
 }
 
 float PerlinNoise::GetValue(float x, float z) const {
-    // Octave k samples at 2^k·x tiles of tableWorldSize. The per-octave scale 2^k / tableWorldSize doubles
-    // exactly, so one multiplication per coordinate replaces the division of every octave.
     float sum = 0.0f;
     float weightSum = 0.0f;
-    float scale = 1.0f / tableWorldSize;
+    float frequency = 1.0f;
     float weight = 1.0f;
     const Vector2* table = vectorTable.data();
+    // Once both coordinates land on whole tiles they stay there for every higher octave (doubling keeps a
+    // whole number whole), and gradient noise is 0 on the lattice: those octaves add only their weight.
+    bool onLattice = false;
     for (int k = 0; k < octaves; ++k) {
-        sum += weight * HeightInTiles(scale * x, scale * z, table, tableResolution);
+        if (!onLattice) {
+            const float qx = frequency * x / tableWorldSize, qz = frequency * z / tableWorldSize;
+            onLattice = OnTileSeam(qx) && OnTileSeam(qz);
+            if (!onLattice) sum += weight * HeightInTiles(qx, qz, table, tableResolution);
+        }
         weightSum += weight;
-        scale *= 2.0f;
+        frequency *= 2.0f;
         weight *= persistence;
     }
     return sum / weightSum;

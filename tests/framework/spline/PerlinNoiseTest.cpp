@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "framework/math/Random32.h"
 
 using engine::Vector2;
 
@@ -21,6 +22,34 @@ TEST(PerlinNoise, TableOfUnitGradientsFromTheSharedRandomSource) {
     }
     EXPECT_THROW(PerlinNoise(0.5f, 0, 16, 512), std::invalid_argument);
     EXPECT_THROW(PerlinNoise(0.5f, 4, 16, 0), std::invalid_argument);
+}
+
+TEST(PerlinNoise, TableFromTheCallersGeneratorIgnoresTheSharedSource) {
+    engine::Random::InitState(1);
+    Pelmo::Random32 first(77);
+    PerlinNoise a(0.5f, 4, 16, 512, first);
+    engine::Random::InitState(2);
+    Pelmo::Random32 second(77);
+    PerlinNoise b(0.5f, 4, 16, 512, second);
+    EXPECT_EQ(a.vectorTable, b.vectorTable);
+    Pelmo::Random32 other(78);
+    EXPECT_NE(PerlinNoise(0.5f, 4, 16, 512, other).vectorTable, a.vectorTable);
+}
+
+TEST(PerlinNoise, ValueIsTheWeightedMeanOfEveryOctave) {
+    PerlinNoise noise(0.6f, 48, 16, 500);
+    // Whole coordinates reach the lattice after a few octaves, fine fractions only late or never.
+    const float points[][2] = {{3, 8}, {-64, 1152.5f}, {3.7f, 101.13f}, {0, 0.1f}, {1e-3f, -77.7f}, {0, 0}};
+    for (const auto& p : points) {
+        float sum = 0, weights = 0, frequency = 1, weight = 1;
+        for (int k = 0; k < 48; ++k) {
+            sum += weight * PerlinNoise::GetHeight(frequency * p[0], frequency * p[1], noise.vectorTable, 16, 500);
+            weights += weight;
+            frequency *= 2;
+            weight *= 0.6f;
+        }
+        EXPECT_EQ(noise.GetValue(p[0], p[1]), sum / weights) << p[0] << ", " << p[1];
+    }
 }
 
 TEST(PerlinNoise, TilesWithThePeriodOfTheTable) {
