@@ -2,6 +2,8 @@
 // reads as none through every handle once its destruction has taken effect (the end of the frame).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,8 @@ public:
     virtual ~Object() { control_->object = nullptr; }
 
     const std::string& name() const { return name_; }
+    // Unique among the objects of this run; saved states find their objects by it.
+    int32_t instanceId() const { return instanceId_; }
     void setName(std::string n) { name_ = std::move(n); }
     // True from Destroy until the object is freed at the end of the frame.
     bool isDestroying() const { return destroying_; }
@@ -35,6 +39,8 @@ protected:
 
 private:
     std::shared_ptr<ObjectControl> control_;
+    int32_t instanceId_ = nextInstanceId_.fetch_add(1, std::memory_order_relaxed);
+    static inline std::atomic<int32_t> nextInstanceId_{1};
 };
 
 // Weak handle: reads as nullptr once the object is gone.

@@ -40,6 +40,7 @@ public:
     virtual void OnCollisionEnter(const Collision& c) {}
     virtual void OnCollisionStay(const Collision& c) {}
     virtual void OnTriggerEnter(Collider* other) {}
+    virtual void OnTriggerStay(Collider* other) {}
 
     // Scene entry points, called by the engine only for engine-driven components (scene roots, a few
     // service windows): Start once before the first step or frame, FixedUpdate every physics step, Update

@@ -1,5 +1,6 @@
 #include "engine/scene/Instantiate.h"
 
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -26,10 +27,12 @@ struct Slot {
 class Collector final : public FieldVisitor {
 public:
     std::vector<Slot> slots;
+    std::deque<int32_t> ints;
     bool IsReading() const override { return false; }
     void Put(void* p) { slots.push_back({p, 0}); }
     void Value(const char*, bool& v) override { Put(&v); }
-    void Value(const char*, int32_t& v) override { Put(&v); }
+    // Enum fields pass through a temporary int, so integers are copied rather than pointed at.
+    void Value(const char*, int32_t& v) override { Put(&ints.emplace_back(v)); }
     void Value(const char*, int64_t& v) override { Put(&v); }
     void Value(const char*, float& v) override { Put(&v); }
     void Value(const char*, double& v) override { Put(&v); }

@@ -1,0 +1,30 @@
+// Settings shared by every physics scene: the layer collision matrix, the default gravity of new scenes
+// and the default sleep threshold of new bodies.
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+namespace Physics {
+inline constexpr int kLayerCount = 32;
+
+// Gravity given to physics scenes when they are created.
+Vector3 gravity();
+void setGravity(const Vector3& g);
+
+// Mass-normalised kinetic energy below which a body may fall asleep (new bodies start with it).
+float sleepThreshold();
+void setSleepThreshold(float threshold);
+
+// The symmetric layer collision matrix; every pair collides until told otherwise. Changes reach
+// existing colliders at the next step.
+void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+bool GetIgnoreLayerCollision(int layer1, int layer2);
+// Bit mask of the layers that `layer` collides with.
+int32_t CollisionMask(int layer);
+// Back to the defaults (tests).
+void ResetSettings();
+} // namespace Physics
+
+} // namespace engine

@@ -1,0 +1,421 @@
+// Articulations on btMultiBody: building from the scene's bodies, rebuilding after changes, and the
+// per-step forces, drives, friction and spin limits.
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+#include <BulletDynamics/Featherstone/btMultiBodyJointLimitConstraint.h>
+#include <BulletDynamics/Featherstone/btMultiBodyJointMotor.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+#include <BulletDynamics/Featherstone/btMultiBodySphericalJointMotor.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Physics.h"
+#include "engine/physics/detail/BulletMath.h"
+#include "engine/physics/detail/SphericalLimit.h"
+#include "engine/physics/detail/World.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+Articulation::Articulation() = default;
+Articulation::~Articulation() = default;
+
+void PhysicsWorld::Add(ArticulationBody* b) {
+    articulationBodies.push_back(b);
+    articulationsDirty = true;
+}
+
+void PhysicsWorld::Remove(ArticulationBody* b) {
+    articulationBodies.erase(std::remove(articulationBodies.begin(), articulationBodies.end(), b),
+                             articulationBodies.end());
+    articulationsDirty = true;
+}
+
+namespace {
+
+ArticulationBody* BodyOn(GameObject* go) {
+    for (auto& c : go->components())
+        if (auto* a = dynamic_cast<ArticulationBody*>(c.get()); a && a->isActiveAndEnabled()) return a;
+    return nullptr;
+}
+
+// Depth first below `t`, children in order; bodies hang on the nearest body above them.
+void Collect(Transform* t, int parent, std::vector<ArticulationBody*>& order, std::vector<int>& parents) {
+    for (Transform* c : t->children()) {
+        if (!c->gameObject()->activeInHierarchy()) continue;
+        int here = parent;
+        if (ArticulationBody* b = BodyOn(c->gameObject())) {
+            order.push_back(b);
+            parents.push_back(parent);
+            here = static_cast<int>(order.size()) - 1;
+        }
+        Collect(c, here, order, parents);
+    }
+}
+
+bool IsRootBody(ArticulationBody* b) {
+    for (Transform* t = b->transform()->parent(); t; t = t->parent())
+        if (BodyOn(t->gameObject())) return false;
+    return true;
+}
+
+btQuaternion LinkRotation(const btMultiBody& mb, int link) {
+    return link < 0 ? mb.getWorldToBaseRot().inverse() : mb.getLink(link).m_cachedWorldTransform.getRotation();
+}
+
+btVector3 LinkOrigin(const btMultiBody& mb, int link) {
+    return link < 0 ? mb.getBasePos() : mb.getLink(link).m_cachedWorldTransform.getOrigin();
+}
+
+Vector3 Unscaled(const Vector3& v, Transform* t) { return Vector3::Scale(v, t->lossyScale()); }
+
+} // namespace
+
+void PhysicsWorld::SyncArticulations() {
+    if (!articulationsDirty) {
+        for (auto& a : articulations)
+            for (auto& s : a->slots)
+                if (s->body->transform()->parent() != s->parentTransform) articulationsDirty = true;
+    }
+    if (articulationsDirty) {
+        articulationsDirty = false;
+        RefreshGroups();
+        std::vector<std::unique_ptr<Articulation>> keep;
+        std::vector<std::pair<std::vector<ArticulationBody*>, std::vector<int>>> wanted;
+        for (ArticulationBody* b : articulationBodies) {
+            if (!IsRootBody(b)) continue;
+            std::vector<ArticulationBody*> order{b};
+            std::vector<int> parents{-1};
+            Collect(b->transform(), 0, order, parents);
+            wanted.emplace_back(std::move(order), std::move(parents));
+        }
+        for (auto& a : articulations) {
+            auto same = std::find_if(wanted.begin(), wanted.end(), [&](auto& w) {
+                if (w.first.size() != a->links.size() || w.second != a->parents) return false;
+                for (size_t i = 0; i < w.first.size(); ++i)
+                    if (a->links[i].get() != w.first[i]) return false;
+                return true;
+            });
+            if (same != wanted.end()) {
+                wanted.erase(same);
+                keep.push_back(std::move(a));
+            } else {
+                Destroy(*a);
+            }
+        }
+        articulations = std::move(keep);
+        for (auto& [order, parents] : wanted) Build(order, parents);
+    }
+    for (auto& a : articulations) {
+        Transform* rootT = a->links[0]->transform();
+        if (rootT->worldVersion() != a->rootPoseVersion) {
+            // The root was moved through its transform: the articulation follows, as TeleportRoot.
+            a->mb->setBaseWorldTransform(bt::T(rootT->position(), rootT->rotation()));
+            btAlignedObjectArray<btQuaternion> q;
+            btAlignedObjectArray<btVector3> m;
+            a->mb->forwardKinematics(q, m);
+            a->mb->updateCollisionObjectWorldTransforms(q, m);
+            WriteBackArticulation(*a);
+        }
+    }
+}
+
+void PhysicsWorld::SyncArticulationShapes(Articulation& a) {
+    static const std::vector<Collider*> none;
+    for (auto& s : a.slots) {
+        auto found = groups.links.find(s->body);
+        const std::vector<Collider*>& list = found == groups.links.end() ? none : found->second;
+        Transform* t = s->body->transform();
+        auto key = KeyFor(list, t);
+        int layer = s->body->gameObject()->layer();
+        if (key == s->key && s->collider && s->collider->getBroadphaseHandle() &&
+            s->collider->getBroadphaseHandle()->m_collisionFilterGroup == LayerMask::Bit(layer))
+            continue;
+        if (key == s->key && !s->collider && list.empty()) continue;
+        if (s->collider) world->removeCollisionObject(s->collider.get());
+        s->key = key;
+        s->shapes = list.empty() ? ShapeSet() : BuildShapes(list, t, true);
+        if (!s->shapes.root) {
+            if (s->link < 0)
+                a.mb->setBaseCollider(nullptr);
+            else
+                a.mb->getLink(s->link).m_collider = nullptr;
+            s->collider.reset();
+            continue;
+        }
+        s->collider = std::make_unique<btMultiBodyLinkCollider>(a.mb.get(), s->link);
+        s->collider->setCollisionShape(s->shapes.root);
+        s->collider->setWorldTransform(btTransform(LinkRotation(*a.mb, s->link), LinkOrigin(*a.mb, s->link)));
+        s->tag = {&s->shapes, nullptr, s->body};
+        s->collider->setUserPointer(&s->tag);
+        const PhysicMaterial& m = list.front()->material();
+        s->collider->setFriction(m.dynamicFriction);
+        s->collider->setRestitution(m.bounciness);
+        world->addCollisionObject(s->collider.get(), LayerMask::Bit(layer), Physics::CollisionMask(layer));
+        if (s->link < 0)
+            a.mb->setBaseCollider(s->collider.get());
+        else
+            a.mb->getLink(s->link).m_collider = s->collider.get();
+    }
+}
+
+void PhysicsWorld::Build(const std::vector<ArticulationBody*>& order, const std::vector<int>& parents) {
+    auto art = std::make_unique<Articulation>();
+    Articulation& a = *art;
+    ArticulationBody* root = order[0];
+    int n = static_cast<int>(order.size());
+    auto inertiaOf = [&](ArticulationBody* b) {
+        Vector3 i = b->inertiaTensor();
+        return bt::V(i);
+    };
+    a.mb = std::make_unique<btMultiBody>(n - 1, root->mass(), inertiaOf(root), root->immovable, true);
+    a.mb->setBaseWorldTransform(bt::T(root->transform()->position(), root->transform()->rotation()));
+    for (int i = 1; i < n; ++i) {
+        ArticulationBody* b = order[static_cast<size_t>(i)];
+        ArticulationBody* p = order[static_cast<size_t>(parents[static_cast<size_t>(i)])];
+        int parentLink = parents[static_cast<size_t>(i)] - 1;
+        // At joint position 0 the anchor frames coincide: parent→this turns by anchor · parentAnchor⁻¹.
+        btQuaternion rotParentToThis = bt::Q(b->anchorRotation * Quaternion::Inverse(b->parentAnchorRotation));
+        btVector3 d = bt::V(Unscaled(b->parentAnchorPosition, p->transform()));
+        btVector3 e = -bt::V(Unscaled(b->anchorPosition, b->transform()));
+        btVector3 axis = bt::V(b->anchorRotation * Vector3::right());
+        switch (b->jointType) {
+        case ArticulationJointType::Fixed:
+            a.mb->setupFixed(i - 1, b->mass(), inertiaOf(b), parentLink, rotParentToThis, d, e);
+            break;
+        case ArticulationJointType::Revolute:
+            a.mb->setupRevolute(i - 1, b->mass(), inertiaOf(b), parentLink, rotParentToThis, axis, d, e, true);
+            break;
+        case ArticulationJointType::Prismatic:
+            a.mb->setupPrismatic(i - 1, b->mass(), inertiaOf(b), parentLink, rotParentToThis, axis, d, e, true);
+            break;
+        case ArticulationJointType::Spherical:
+            a.mb->setupSpherical(i - 1, b->mass(), inertiaOf(b), parentLink, rotParentToThis, d, e, true);
+            break;
+        }
+    }
+    a.mb->finalizeMultiDof();
+    a.mb->setLinearDamping(root->linearDamping);
+    a.mb->setAngularDamping(root->angularDamping);
+    a.mb->setHasSelfCollision(root->selfCollision);
+    a.mb->setMaxCoordinateVelocity(1e4f); // the spin limits are ours, applied before each step
+    a.mb->setUseGyroTerm(true);
+
+    // Joint coordinates and rates that reproduce the bodies' current poses and velocities.
+    for (int i = 1; i < n; ++i) {
+        ArticulationBody* b = order[static_cast<size_t>(i)];
+        ArticulationBody* p = order[static_cast<size_t>(parents[static_cast<size_t>(i)])];
+        const btMultibodyLink& link = a.mb->getLink(i - 1);
+        btQuaternion rc = bt::Q(b->transform()->rotation()), rp = bt::Q(p->transform()->rotation());
+        btQuaternion dq = rc.inverse() * rp * link.m_zeroRotParentToThis.inverse();
+        btVector3 axis = link.getAxisTop(0).length2() > 0 ? link.getAxisTop(0) : link.getAxisBottom(0);
+        btVector3 wc = bt::V(b->cachedAngularVelocity), wp = bt::V(p->cachedAngularVelocity);
+        btVector3 vc = bt::V(b->cachedVelocity), vp = bt::V(p->cachedVelocity);
+        btVector3 pc = bt::V(b->transform()->position()), pp = bt::V(p->transform()->position());
+        switch (b->jointType) {
+        case ArticulationJointType::Fixed:
+            break;
+        case ArticulationJointType::Revolute: {
+            btScalar q = -2 * std::atan2(dq.x() * axis.x() + dq.y() * axis.y() + dq.z() * axis.z(), dq.w());
+            q = std::remainder(q, btScalar(2 * SIMD_PI));
+            btScalar qd = (wc - wp).dot(quatRotate(rc, axis));
+            a.mb->setJointPos(i - 1, q);
+            a.mb->setJointVel(i - 1, qd);
+            break;
+        }
+        case ArticulationJointType::Prismatic: {
+            btVector3 zero = pp + quatRotate(rp, link.m_eVector) + quatRotate(rc, link.m_dVector);
+            btVector3 worldAxis = quatRotate(rc, link.getAxisBottom(0));
+            a.mb->setJointPos(i - 1, (pc - zero).dot(worldAxis));
+            a.mb->setJointVel(i - 1, (vc - vp - wp.cross(pc - pp)).dot(worldAxis));
+            break;
+        }
+        case ArticulationJointType::Spherical: {
+            btScalar q[4] = {dq.x(), dq.y(), dq.z(), -dq.w()};
+            btVector3 rel = quatRotate(rc.inverse(), wc - wp);
+            btScalar qd[3] = {rel.x(), rel.y(), rel.z()};
+            a.mb->setJointPosMultiDof(i - 1, q);
+            a.mb->setJointVelMultiDof(i - 1, qd);
+            break;
+        }
+        }
+    }
+    if (!root->immovable) {
+        a.mb->setBaseVel(bt::V(root->cachedVelocity));
+        a.mb->setBaseOmega(bt::V(root->cachedAngularVelocity));
+    }
+    btAlignedObjectArray<btQuaternion> scratchQ;
+    btAlignedObjectArray<btVector3> scratchM;
+    a.mb->forwardKinematics(scratchQ, scratchM);
+
+    a.layer = root->gameObject()->layer();
+    world->addMultiBody(a.mb.get(), LayerMask::Bit(a.layer), Physics::CollisionMask(a.layer));
+    a.dofTotal = 6 + a.mb->getNumDofs();
+    a.frictionMotors.assign(static_cast<size_t>(n), nullptr);
+    for (int i = 0; i < n; ++i) {
+        ArticulationBody* b = order[static_cast<size_t>(i)];
+        a.links.emplace_back(b);
+        auto slot = std::make_unique<ArticulationSlot>();
+        slot->body = b;
+        slot->handle = b;
+        slot->articulation = &a;
+        slot->link = i - 1;
+        slot->dofStart = i == 0 ? 0 : 6 + a.mb->getLink(i - 1).m_dofOffset;
+        slot->parentTransform = b->transform()->parent();
+        b->setSlot(slot.get());
+        a.slots.push_back(std::move(slot));
+        if (i == 0) continue;
+        int l = i - 1;
+        auto deg = [&](float v) { return b->jointType == ArticulationJointType::Revolute ? v * Mathf::Deg2Rad : v; };
+        auto limit1 = [&](ArticulationDofLock lock, const ArticulationDrive& drive) {
+            if (lock == ArticulationDofLock::Free) return;
+            float lo = lock == ArticulationDofLock::Locked ? 0 : deg(drive.lowerLimit);
+            float hi = lock == ArticulationDofLock::Locked ? 0 : deg(drive.upperLimit);
+            a.constraints.push_back(std::make_unique<btMultiBodyJointLimitConstraint>(a.mb.get(), l, lo, hi));
+        };
+        if (b->jointType == ArticulationJointType::Revolute) limit1(b->twistLock, b->xDrive);
+        if (b->jointType == ArticulationJointType::Prismatic) limit1(b->linearLockX, b->xDrive);
+        if (b->jointType == ArticulationJointType::Spherical) {
+            auto range = [](ArticulationDofLock lock, const ArticulationDrive& d) {
+                if (lock == ArticulationDofLock::Free) return SIMD_PI;
+                if (lock == ArticulationDofLock::Locked) return btScalar(0);
+                return std::fmax(std::fabs(d.lowerLimit), std::fabs(d.upperLimit)) * Mathf::Deg2Rad;
+            };
+            if (b->twistLock != ArticulationDofLock::Free || b->swingYLock != ArticulationDofLock::Free ||
+                b->swingZLock != ArticulationDofLock::Free)
+                a.constraints.push_back(
+                    MakeSphericalLimit(a.mb.get(), l,
+                                       {range(b->twistLock, b->xDrive), range(b->swingYLock, b->yDrive),
+                                        range(b->swingZLock, b->zDrive)}));
+        }
+        if (b->jointFriction > 0 && b->jointType != ArticulationJointType::Fixed) {
+            if (b->jointType == ArticulationJointType::Spherical) {
+                auto motor = std::make_unique<btMultiBodySphericalJointMotor>(a.mb.get(), l, 0.0f);
+                motor->setVelocityTarget(btVector3(0, 0, 0), 1);
+                motor->setPositionTarget(btQuaternion::getIdentity(), 0);
+                a.frictionMotors[static_cast<size_t>(i)] = motor.get();
+                a.constraints.push_back(std::move(motor));
+            } else {
+                auto motor = std::make_unique<btMultiBodyJointMotor>(a.mb.get(), l, 0, 0.0f, 0.0f);
+                a.frictionMotors[static_cast<size_t>(i)] = motor.get();
+                a.constraints.push_back(std::move(motor));
+            }
+        }
+    }
+    a.parents = parents;
+    for (auto& c : a.constraints) {
+        c->finalizeMultiDof();
+        world->addMultiBodyConstraint(c.get());
+    }
+    a.mb->updateCollisionObjectWorldTransforms(scratchQ, scratchM);
+    articulations.push_back(std::move(art));
+    SyncArticulationShapes(a);
+    RefreshLinkCache(a);
+    WriteBackArticulation(a);
+}
+
+void PhysicsWorld::Destroy(Articulation& a) {
+    for (auto& c : a.constraints) world->removeMultiBodyConstraint(c.get());
+    for (auto& s : a.slots) {
+        if (s->collider) world->removeCollisionObject(s->collider.get());
+        if (ArticulationBody* b = s->handle.get(); b && b->slot() == s.get()) b->setSlot(nullptr);
+    }
+    world->removeMultiBody(a.mb.get());
+    a.constraints.clear();
+    a.slots.clear();
+}
+
+void PhysicsWorld::RefreshLinkCache(Articulation& a) {
+    int n = a.mb->getNumLinks();
+    // The links' cached world transforms lag a step behind unless recomputed here.
+    btAlignedObjectArray<btQuaternion> worldToLocal;
+    btAlignedObjectArray<btVector3> omega, vel;
+    a.mb->forwardKinematics(worldToLocal, vel);
+    omega.resize(n + 1);
+    vel.resize(n + 1);
+    a.mb->compTreeLinkVelocities(&omega[0], &vel[0]);
+    for (auto& s : a.slots) {
+        if (s->link < 0) {
+            s->body->cachedVelocity = bt::V(a.mb->getBaseVel());
+            s->body->cachedAngularVelocity = bt::V(a.mb->getBaseOmega());
+        } else {
+            btQuaternion r = LinkRotation(*a.mb, s->link);
+            s->body->cachedVelocity = bt::V(quatRotate(r, vel[s->link + 1]));
+            s->body->cachedAngularVelocity = bt::V(quatRotate(r, omega[s->link + 1]));
+        }
+    }
+}
+
+void PhysicsWorld::WriteBackArticulation(Articulation& a) {
+    for (auto& s : a.slots)
+        s->body->transform()->SetPositionAndRotation(bt::V(LinkOrigin(*a.mb, s->link)),
+                                                     bt::Q(LinkRotation(*a.mb, s->link)));
+    a.rootPoseVersion = a.links[0]->transform()->worldVersion();
+}
+
+void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
+    btMultiBody& mb = *a.mb;
+    mb.clearForcesAndTorques();
+    ArticulationBody* root = a.slots[0]->body;
+    mb.setSleepThreshold(2 * (root->sleepThreshold() < 0 ? Physics::sleepThreshold() : root->sleepThreshold()));
+    bool push = false;
+    for (auto& s : a.slots) {
+        ArticulationBody* b = s->body;
+        btVector3 f = bt::V(b->pendingForce + b->pendingImpulse / dt);
+        btVector3 t = bt::V(b->pendingTorque + b->pendingAngularImpulse / dt);
+        if (!b->useGravity) f -= bt::V(gravity) * b->mass();
+        push = push || b->pendingForce != Vector3() || b->pendingImpulse != Vector3() ||
+               b->pendingTorque != Vector3() || b->pendingAngularImpulse != Vector3();
+        b->pendingForce = b->pendingTorque = b->pendingImpulse = b->pendingAngularImpulse = Vector3();
+        if (s->link < 0) {
+            mb.addBaseForce(f);
+            mb.addBaseTorque(t);
+            btVector3 w = mb.getBaseOmega();
+            if (w.length() > b->maxAngularVelocity()) mb.setBaseOmega(w * (b->maxAngularVelocity() / w.length()));
+            continue;
+        }
+        mb.addLinkForce(s->link, f);
+        mb.addLinkTorque(s->link, t);
+        const btMultibodyLink& link = mb.getLink(s->link);
+        btScalar* q = mb.getJointPosMultiDof(s->link);
+        btScalar* qd = mb.getJointVelMultiDof(s->link);
+        const ArticulationDrive* drives[3] = {&b->xDrive, &b->yDrive, &b->zDrive};
+        bool angular = b->jointType != ArticulationJointType::Prismatic;
+        btVector3 rv(0, 0, 0);
+        if (b->jointType == ArticulationJointType::Spherical) {
+            btQuaternion jq(q[0], q[1], q[2], q[3]);
+            if (jq.w() < 0) jq = -jq;
+            btScalar angle = jq.getAngle();
+            rv = angle > 1e-9f ? jq.getAxis() * angle : btVector3(0, 0, 0);
+        }
+        float speed2 = 0;
+        for (int d = 0; d < link.m_dofCount; ++d) {
+            const ArticulationDrive& drive = *drives[d];
+            float pos = b->jointType == ArticulationJointType::Spherical ? rv[d] : q[0];
+            float scale = angular ? Mathf::Deg2Rad : 1.0f;
+            float tau =
+                drive.stiffness * (drive.target * scale - pos) + drive.damping * (drive.targetVelocity * scale - qd[d]);
+            tau = Mathf::Clamp(tau, -drive.forceLimit, drive.forceLimit);
+            mb.addJointTorqueMultiDof(s->link, d, tau + b->pendingJointForce[d]);
+            b->appliedJointForce[d] = b->pendingJointForce[d];
+            push = push || b->pendingJointForce[d] != 0;
+            b->pendingJointForce[d] = 0;
+            speed2 += qd[d] * qd[d];
+        }
+        if (angular && link.m_dofCount > 0 && speed2 > b->maxAngularVelocity() * b->maxAngularVelocity()) {
+            float k = b->maxAngularVelocity() / std::sqrt(speed2);
+            for (int d = 0; d < link.m_dofCount; ++d) qd[d] *= k;
+        }
+        if (btMultiBodyConstraint* m = a.frictionMotors[static_cast<size_t>(s->link + 1)]) {
+            if (auto* sm = dynamic_cast<btMultiBodySphericalJointMotor*>(m))
+                sm->setMaxAppliedImpulseMultiDof(btVector3(1, 1, 1) * b->jointFriction * dt);
+            else
+                m->setMaxAppliedImpulse(b->jointFriction * dt);
+        }
+    }
+    if (push && !mb.isAwake()) mb.wakeUp();
+}
+
+} // namespace engine

@@ -1,0 +1,242 @@
+// The Bullet world of a scene: registration, synchronisation with the scene's transforms, the step.
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Physics.h"
+#include "engine/physics/detail/BulletMath.h"
+#include "engine/physics/detail/World.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+PhysicsWorld::PhysicsWorld(Scene& s) : scene(s), gravity(Physics::gravity()) {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btMultiBodyConstraintSolver>();
+    world = std::make_unique<btMultiBodyDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world->setGravity(bt::V(gravity));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& a : articulations) Destroy(*a);
+    articulations.clear();
+    for (auto& [c, slot] : colliderSlots)
+        if (slot->inWorld) world->removeCollisionObject(slot->object.get());
+    for (Rigidbody* b : rigidbodies)
+        if (RigidbodySlot* s = b->slot()) {
+            world->removeRigidBody(s->rb.get());
+            delete s;
+            b->setSlot(nullptr);
+        }
+}
+
+void PhysicsWorld::Add(Collider* c) {
+    c->setPhysicsId(nextId++);
+    colliders[c->physicsId()] = c;
+    auto slot = std::make_unique<ColliderSlot>();
+    slot->collider = c;
+    c->setSlot(slot.get());
+    colliderSlots[c] = std::move(slot);
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+    colliders.erase(c->physicsId());
+    auto it = colliderSlots.find(c);
+    if (it == colliderSlots.end()) return;
+    if (it->second->inWorld) world->removeCollisionObject(it->second->object.get());
+    colliderSlots.erase(it);
+    c->setSlot(nullptr);
+}
+
+void PhysicsWorld::Add(Rigidbody* b) {
+    if (std::find(rigidbodies.begin(), rigidbodies.end(), b) == rigidbodies.end()) rigidbodies.push_back(b);
+}
+
+void PhysicsWorld::Remove(Rigidbody* b) {
+    rigidbodies.erase(std::remove(rigidbodies.begin(), rigidbodies.end(), b), rigidbodies.end());
+    if (RigidbodySlot* s = b->slot()) {
+        world->removeRigidBody(s->rb.get());
+        delete s;
+        b->setSlot(nullptr);
+    }
+}
+
+namespace {
+
+// Bullet keeps one friction and one restitution per object: the first collider's material gives them.
+void ApplyMaterial(btCollisionObject* o, const ShapeSet& shapes) {
+    if (shapes.colliders.empty()) return;
+    const PhysicMaterial& m = shapes.colliders.front()->material();
+    o->setFriction(m.dynamicFriction);
+    o->setRestitution(m.bounciness);
+}
+
+} // namespace
+
+RigidbodySlot* PhysicsWorld::EnsureBody(Rigidbody* b) {
+    if (b->slot()) return b->slot();
+    auto* s = new RigidbodySlot();
+    s->body = b;
+    auto placeholder = std::make_unique<btCompoundShape>();
+    s->shapes.root = placeholder.get();
+    s->shapes.shapes.push_back(std::move(placeholder));
+    btRigidBody::btRigidBodyConstructionInfo info(b->mass(), nullptr, s->shapes.root, btVector3(1, 1, 1));
+    info.m_linearDamping = 0;
+    info.m_angularDamping = 0;
+    s->rb = std::make_unique<btRigidBody>(info);
+    s->rb->setWorldTransform(bt::T(b->transform()->position(), b->transform()->rotation()));
+    s->tag.rigidbody = b;
+    s->tag.shapes = &s->shapes;
+    s->rb->setUserPointer(&s->tag);
+    s->layer = b->gameObject()->layer();
+    world->addRigidBody(s->rb.get(), LayerMask::Bit(s->layer), Physics::CollisionMask(s->layer));
+    s->poseVersion = b->transform()->worldVersion();
+    b->setSlot(s);
+    return s;
+}
+
+void PhysicsWorld::RefreshGroups() {
+    groups.rigid.clear();
+    groups.links.clear();
+    groups.owner.clear();
+    for (auto& [id, c] : colliders) {
+        Rigidbody* rb;
+        ArticulationBody* ab;
+        FindOwner(c, rb, ab);
+        groups.owner[c] = {rb, ab};
+        if (c->isTrigger()) continue;
+        if (rb) groups.rigid[rb].push_back(c);
+        if (ab) groups.links[ab].push_back(c);
+    }
+}
+
+void PhysicsWorld::Sync() {
+    RefreshGroups();
+    SyncArticulations();
+    for (auto& a : articulations) SyncArticulationShapes(*a);
+    SyncRigidbodies();
+    SyncColliderObjects();
+}
+
+void PhysicsWorld::SyncRigidbodies() {
+    for (Rigidbody* b : rigidbodies) {
+        RigidbodySlot* s = EnsureBody(b);
+        btRigidBody* rb = s->rb.get();
+        Transform* t = b->transform();
+        auto& list = groups.rigid[b];
+        auto key = KeyFor(list, t);
+        int layer = b->gameObject()->layer();
+        bool shapeChanged = key != s->key;
+        if (shapeChanged || layer != s->layer) {
+            world->removeRigidBody(rb);
+            if (shapeChanged) {
+                s->shapes = list.empty() ? ShapeSet() : BuildShapes(list, t, true);
+                if (!s->shapes.root) {
+                    auto empty = std::make_unique<btCompoundShape>();
+                    s->shapes.root = empty.get();
+                    s->shapes.shapes.push_back(std::move(empty));
+                }
+                rb->setCollisionShape(s->shapes.root);
+                s->key = std::move(key);
+                ApplyMaterial(rb, s->shapes);
+            }
+            s->layer = layer;
+            world->addRigidBody(rb, LayerMask::Bit(layer), Physics::CollisionMask(layer));
+            b->setMass(b->mass()); // refresh mass, inertia and flags for the new shape
+        }
+        if (t->worldVersion() != s->poseVersion) {
+            rb->setWorldTransform(bt::T(t->position(), t->rotation()));
+            rb->setInterpolationWorldTransform(rb->getWorldTransform());
+            if (!b->isKinematic()) rb->activate(true);
+            s->poseVersion = t->worldVersion();
+        }
+    }
+}
+
+void PhysicsWorld::SyncColliderObjects() {
+    for (auto& [id, c] : colliders) {
+        ColliderSlot& s = *c->slot();
+        auto [rb, ab] = groups.owner[c];
+        bool own = c->isTrigger() || (!rb && !ab);
+        if (!own) {
+            if (s.inWorld) {
+                world->removeCollisionObject(s.object.get());
+                s.inWorld = false;
+                s.key.clear();
+            }
+            continue;
+        }
+        Transform* t = c->transform();
+        std::vector<Collider*> one{c};
+        auto key = KeyFor(one, t);
+        key[0].mesh = c->Describe().mesh; // static and moving mesh shapes differ: the owner is part of the key
+        int layer = c->gameObject()->layer();
+        bool moving = rb || ab;
+        if (key != s.key || layer != s.layer || !s.inWorld || s.tag.rigidbody != rb || s.tag.articulation != ab) {
+            if (s.inWorld) world->removeCollisionObject(s.object.get());
+            s.shapes = BuildShapes(one, t, moving);
+            s.object = std::make_unique<btCollisionObject>();
+            s.object->setCollisionShape(s.shapes.root);
+            s.tag = {&s.shapes, rb, ab};
+            s.object->setUserPointer(&s.tag);
+            int flags = c->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+            flags |= moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+            s.object->setCollisionFlags(flags);
+            ApplyMaterial(s.object.get(), s.shapes);
+            s.object->setWorldTransform(bt::T(t->position(), t->rotation()));
+            world->addCollisionObject(s.object.get(), LayerMask::Bit(layer), Physics::CollisionMask(layer));
+            // Static objects sleep so that static pairs are never tested; moving triggers stay awake.
+            s.object->forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+            s.key = std::move(key);
+            s.layer = layer;
+            s.inWorld = true;
+            s.poseVersion = t->worldVersion();
+        } else if (t->worldVersion() != s.poseVersion) {
+            s.object->setWorldTransform(bt::T(t->position(), t->rotation()));
+            s.poseVersion = t->worldVersion();
+            world->updateSingleAabb(s.object.get());
+        }
+    }
+}
+
+void PhysicsWorld::WriteBackRigidbodies() {
+    for (Rigidbody* b : rigidbodies) {
+        RigidbodySlot* s = b->slot();
+        if (!s || b->isKinematic()) continue;
+        const btTransform& x = s->rb->getWorldTransform();
+        b->transform()->SetPositionAndRotation(bt::V(x.getOrigin()), bt::Q(x.getRotation()));
+        s->poseVersion = b->transform()->worldVersion();
+    }
+}
+
+void PhysicsWorld::Step(float dt) {
+    lastDt = dt;
+    Sync();
+    for (Rigidbody* b : rigidbodies) {
+        btRigidBody* rb = b->slot()->rb.get();
+        if (b->isKinematic() || !rb->isActive()) continue;
+        // Drag as the game's designers tuned it: v ← v / (1 + drag·dt), then the spin limit.
+        rb->setLinearVelocity(rb->getLinearVelocity() / (1 + b->drag() * dt));
+        btVector3 w = rb->getAngularVelocity() / (1 + b->angularDrag() * dt);
+        float limit = b->maxAngularVelocity();
+        if (w.length() > limit) w *= limit / w.length();
+        rb->setAngularVelocity(w);
+    }
+    for (auto& a : articulations) ApplyArticulationForces(*a, dt);
+    world->stepSimulation(dt, 0, dt);
+    WriteBackRigidbodies();
+    for (auto& a : articulations) {
+        RefreshLinkCache(*a);
+        WriteBackArticulation(*a);
+    }
+    DispatchReports();
+}
+
+} // namespace engine

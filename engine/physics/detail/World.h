@@ -1,0 +1,188 @@
+// Back-end state of a physics scene. Included only by the physics .cpp files; Bullet types appear here
+// only as forward declarations.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/ArticulationBody.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+class btCollisionShape;
+class btCollisionObject;
+class btRigidBody;
+class btMultiBody;
+class btMultiBodyLinkCollider;
+class btMultiBodyConstraint;
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btMultiBodyConstraintSolver;
+class btMultiBodyDynamicsWorld;
+class btTriangleIndexVertexArray;
+
+namespace engine {
+
+class Scene;
+
+// The shape of one collision object: one collider's shape, or a compound of several.
+struct ShapeSet {
+    ShapeSet();
+    ~ShapeSet();
+    ShapeSet(ShapeSet&&) noexcept;
+    ShapeSet& operator=(ShapeSet&&) noexcept;
+    btCollisionShape* root = nullptr;
+    std::vector<Collider*> colliders; // by compound child index (one entry when not compound)
+    bool compound = false;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshes;
+    std::vector<std::vector<float>> vertexData;
+    std::vector<std::vector<int>> indexData;
+    Collider* ColliderAt(int childIndex) const;
+};
+
+// What a collision object stands for, kept in its user pointer.
+struct ObjectTag {
+    ShapeSet* shapes = nullptr;
+    Rigidbody* rigidbody = nullptr;
+    ArticulationBody* articulation = nullptr;
+};
+
+// What a body's shape was built from; a different signature rebuilds it.
+struct ShapeKey {
+    const Collider* collider;
+    uint64_t version, meshVersion;
+    const Mesh* mesh;
+    Vector3 position, scale;
+    Quaternion rotation;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+// A collider that is its own collision object: static colliders and every trigger.
+struct ColliderSlot {
+    Collider* collider = nullptr;
+    std::unique_ptr<btCollisionObject> object;
+    ShapeSet shapes;
+    ObjectTag tag;
+    std::vector<ShapeKey> key;
+    int layer = -1;
+    uint64_t poseVersion = 0;
+    bool inWorld = false;
+};
+
+struct RigidbodySlot {
+    Rigidbody* body = nullptr;
+    std::unique_ptr<btRigidBody> rb;
+    ShapeSet shapes;
+    ObjectTag tag;
+    std::vector<ShapeKey> key;
+    int layer = -1;
+    uint64_t poseVersion = 0; // the transform's version when we last wrote or read it
+    bool kinematicInWorld = false;
+};
+
+struct Articulation;
+
+struct ArticulationSlot {
+    ArticulationBody* body = nullptr;
+    Handle<ArticulationBody> handle; // the body may go first, as when its scene is torn down
+    Articulation* articulation = nullptr;
+    int link = -1; // -1 is the base
+    int dofStart = 6;
+    Transform* parentTransform = nullptr; // transform parent at build time
+    std::unique_ptr<btMultiBodyLinkCollider> collider;
+    ShapeSet shapes;
+    ObjectTag tag;
+    std::vector<ShapeKey> key;
+};
+
+struct Articulation {
+    Articulation();
+    ~Articulation();
+    std::unique_ptr<btMultiBody> mb;
+    std::vector<Handle<ArticulationBody>> links; // index 0 is the root
+    std::vector<int> parents;                    // body index of each body's parent (-1 for the root)
+    std::vector<std::unique_ptr<ArticulationSlot>> slots;
+    std::vector<std::unique_ptr<btMultiBodyConstraint>> constraints;
+    std::vector<btMultiBodyConstraint*> frictionMotors; // per link, or null
+    int layer = 0;
+    uint64_t rootPoseVersion = 0;
+    int dofTotal = 0;
+};
+
+// Who moves each non-trigger collider, worked out once per sync.
+struct ColliderGroups {
+    std::unordered_map<const Rigidbody*, std::vector<Collider*>> rigid;
+    std::unordered_map<const ArticulationBody*, std::vector<Collider*>> links;
+    std::unordered_map<const Collider*, std::pair<Rigidbody*, ArticulationBody*>> owner; // every collider
+};
+
+struct PhysicsWorld {
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld();
+
+    Scene& scene;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btMultiBodyConstraintSolver> solver;
+    std::unique_ptr<btMultiBodyDynamicsWorld> world;
+    Vector3 gravity;
+    float lastDt = 1.0f / 60.0f;
+    uint64_t nextId = 1;
+
+    std::map<uint64_t, Collider*> colliders; // by registration id
+    std::map<const Collider*, std::unique_ptr<ColliderSlot>> colliderSlots;
+    std::vector<Rigidbody*> rigidbodies;
+    std::vector<ArticulationBody*> articulationBodies;
+    std::vector<std::unique_ptr<Articulation>> articulations;
+    bool articulationsDirty = true;
+    std::set<std::pair<uint64_t, uint64_t>> touching, triggering;
+    ColliderGroups groups;
+
+    void Add(Collider* c);
+    void Remove(Collider* c);
+    void Add(Rigidbody* b);
+    void Remove(Rigidbody* b);
+    void Add(ArticulationBody* b);
+    void Remove(ArticulationBody* b);
+
+    // Applies every pending change: articulation rebuilds, shape rebuilds, moved transforms.
+    void Sync();
+    void Step(float dt);
+    RigidbodySlot* EnsureBody(Rigidbody* b);
+
+    // Shapes and filters (Shapes.cpp).
+    std::vector<ShapeKey> KeyFor(const std::vector<Collider*>& list, Transform* frame) const;
+    ShapeSet BuildShapes(const std::vector<Collider*>& list, Transform* frame, bool onBody) const;
+    // The nearest enabled body above a collider (or on its object); none for static colliders.
+    static void FindOwner(const Collider* c, Rigidbody*& rb, ArticulationBody*& ab);
+
+    void RefreshGroups();
+
+    // Articulations (Articulation.cpp). SyncArticulations rebuilds changed articulations and follows
+    // moved roots; it is cheap when nothing changed, as every articulation query calls it.
+    void SyncArticulations();
+    void Build(const std::vector<ArticulationBody*>& order, const std::vector<int>& parents);
+    void Destroy(Articulation& a);
+    void RefreshLinkCache(Articulation& a);
+    void WriteBackArticulation(Articulation& a);
+    void ApplyArticulationForces(Articulation& a, float dt);
+    void SyncArticulationShapes(Articulation& a);
+
+    // Reports (Reports.cpp).
+    void DispatchReports();
+
+private:
+    void SyncColliderObjects();
+    void SyncRigidbodies();
+    void WriteBackRigidbodies();
+};
+
+} // namespace engine
