@@ -1,0 +1,386 @@
+#include "game/Men/Man.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/ArticulationBody.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "framework/control/PidController1.h"
+#include "framework/math/MathUtility.h"
+#include "framework/physics/ArticulationBodyUtility.h"
+#include "game/ManPart.h"
+
+using engine::ArticulationBody;
+using engine::Color;
+using engine::MaterialPtr;
+using engine::Transform;
+using engine::Vector3;
+
+namespace {
+
+const char* const kScream = "男性の悲鳴フェードアウト";
+
+// Hue, saturation and lightness in 0..1, the usual hexcone model.
+Vector3 RgbToHsl(const Vector3& rgb) {
+    float mx = std::max({rgb.x, rgb.y, rgb.z}), mn = std::min({rgb.x, rgb.y, rgb.z});
+    float l = (mx + mn) * 0.5f, d = mx - mn;
+    if (d <= 0) return {0, 0, l};
+    float s = l > 0.5f ? d / (2 - mx - mn) : d / (mx + mn);
+    float h = mx == rgb.x   ? (rgb.y - rgb.z) / d + (rgb.y < rgb.z ? 6.0f : 0.0f)
+              : mx == rgb.y ? (rgb.z - rgb.x) / d + 2
+                            : (rgb.x - rgb.y) / d + 4;
+    return {h / 6, s, l};
+}
+
+float HueToChannel(float p, float q, float t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0f / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5f) return q;
+    if (t < 2.0f / 3) return p + (q - p) * (2.0f / 3 - t) * 6;
+    return p;
+}
+
+Color HslToRgb(float h, float s, float l) {
+    if (s <= 0) return {l, l, l, 1};
+    float q = l < 0.5f ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    return {HueToChannel(p, q, h + 1.0f / 3), HueToChannel(p, q, h), HueToChannel(p, q, h - 1.0f / 3), 1};
+}
+
+bool KeepsItsColour(const MaterialPtr& m) {
+    return !m || m->name.find("Blade") != std::string::npos || m->name.find("Tyre") != std::string::npos;
+}
+
+} // namespace
+
+Man* Man::Load(const std::string& name) {
+    const std::string path = "Men/" + name;
+    if (!engine::Resources::FindFile(path, {".json", ""})) return nullptr;
+    return engine::Resources::LoadTemplate(path)->GetComponent<Man>();
+}
+
+void Man::StartCharacter(IManLevel* level, const std::vector<MaterialPtr>* materials, std::optional<Vector3> rgb) {
+    ReplaceMaterials(materials);
+    SetColor(rgb);
+    level_ = level;
+    alive_ = true;
+}
+
+Vector3 Man::AnchorPosition(const ArticulationBody& body) {
+    return body.transform()->TransformPoint(body.anchorPosition);
+}
+
+void Man::Warp(const Vector3& p, const Quaternion& pose) {
+    ArticulationBody* root = CenterBody();
+    if (!root) return;
+    root->TeleportRoot(p, pose);
+    root->transform()->setPosition(root->worldCenterOfMass());
+    Pelmo::ArticulationBodyUtility::ResetBranch(root);
+    UpdateMassCenter();
+}
+
+void Man::OnGoal(ManPart* part) {
+    ManPart* center = CenterPart();
+    if (center && part && center->IsAncestorOf(part->transform())) goaled_ = true;
+}
+
+void Man::Die(CauseOfDeath cause) {
+    if (!alive_) return;
+    alive_ = false;
+    const bool mine = level_ && level_->IsMine(this);
+    const LevelVibration mineStrong = mine ? LevelVibration::Strong : LevelVibration::None;
+    switch (cause) {
+    case CauseOfDeath::Crash:
+        PlaySe(Se::Crash, CenterPosition(), mineStrong);
+        crashed_ = true;
+        break;
+    case CauseOfDeath::MyBlade:
+    case CauseOfDeath::OtherBlade:
+        PlaySe(Se::Break, CenterPosition(), cause == CauseOfDeath::MyBlade ? LevelVibration::Strong : mineStrong);
+        if (level_ && level_->SoundVersion() > 33) PlaySe(Se::Slash, CenterPosition(), LevelVibration::None);
+        crashed_ = true;
+        break;
+    case CauseOfDeath::Fall:
+        PlaySe(Se::Fall, CenterPosition(), LevelVibration::None);
+        break;
+    }
+}
+
+void Man::PlaySe(Se se, const Vector3& position, LevelVibration vibration) {
+    if (se == Se::Foot) throw std::logic_error("Use PlayFootSound instead.");
+    if (!level_) return;
+    const int version = level_->SoundVersion();
+    const char* clip = nullptr;
+    float volume = -12;
+    bool listenerIsCamera = false;
+    float pitch = engine::Random::Range(0.75f, 1.33f);
+    switch (se) {
+    case Se::Break:
+        clip = "ガラスが割れる3";
+        break;
+    case Se::Crash:
+        clip = "ガラスが割れる2";
+        break;
+    case Se::Fall:
+        if (version <= 20) return;
+        clip = kScream;
+        volume = version < 34 ? -24.0f : -12.0f;
+        listenerIsCamera = true;
+        break;
+    case Se::Slash:
+        clip = kScream;
+        listenerIsCamera = true;
+        break;
+    case Se::Foot:
+        break;
+    }
+    if (version > 20) {
+        volume += 6;
+        if (version > 33 && clip == kScream)
+            pitch = level_->IsMine(this) ? engine::Random::Range(1.1f, 1.33f)
+                                         : engine::Random::Range(0.7518797f, 0.9090909f);
+    }
+    level_->PlaySe(this, clip, std::min(volume, 0.0f), pitch, position, listenerIsCamera, vibration, true);
+}
+
+void Man::PlayFootSound(float relativeSpeed) {
+    if (!level_) return;
+    const float l = std::log10(relativeSpeed);
+    const int n = engine::Random::Range(0, 4);
+    std::string clip = "革靴で歩く_" + std::to_string(n);
+    float pitch = engine::Random::Range(0.75f, 1.33f);
+    float volume = 12 * l - 12;
+    if (level_->SoundVersion() > 20) {
+        pitch = engine::Mathf::Clamp(0.75f * l + 0.75f, 0.75f, 2.0f);
+        if (!level_->IsMine(this)) {
+            clip = "ハイヒールで歩く_" + std::to_string(n);
+            pitch *= 0.75f;
+            volume -= 6;
+        }
+    }
+    level_->PlaySe(this, clip, std::min(volume, 0.0f), pitch, CenterPosition(), false, LevelVibration::None, true);
+}
+
+void Man::PlayTyreSound(float relativeSpeed) {
+    if (!level_) return;
+    const std::string clip = "砂の上を歩く_" + std::to_string(engine::Random::Range(0, 4));
+    const float volume = 12 * std::log10(relativeSpeed) - 24;
+    const float pitch = 0.0875f * std::sqrt(relativeSpeed) + 0.125f;
+    level_->PlaySe(this, clip, std::min(volume, 0.0f), pitch, CenterPosition(), false, LevelVibration::None, false);
+}
+
+void Man::CalcEmissionAndMetalness(Color& albedo, Color& emission, float& metalness, const Vector3& rgb) {
+    const Vector3 hsl = RgbToHsl(rgb);
+    emission = HslToRgb(hsl.x, hsl.y, hsl.z / 5.3125f);
+    metalness = 1 - (hsl.y + hsl.z) * 0.5f;
+    const float lift = metalness * 0.5f;
+    albedo = {engine::Mathf::Clamp01(rgb.x + lift), engine::Mathf::Clamp01(rgb.y + lift),
+              engine::Mathf::Clamp01(rgb.z + lift), 1};
+}
+
+void Man::SetColor(std::optional<Vector3> rgb) {
+    if (!rgb) return;
+    if (!colorChangedToOrig_) colorChangedToOrig_.emplace();
+    Color albedo, emission;
+    float metalness = 0;
+    CalcEmissionAndMetalness(albedo, emission, metalness, *rgb);
+    SetColorSub(*transform(), albedo, emission, metalness);
+}
+
+void Man::SetColorSub(Transform& node, const Color& albedo, const Color& emission, float metalness) {
+    if (auto* renderer = node.gameObject()->GetComponent<engine::MeshRenderer>()) {
+        std::vector<MaterialPtr> materials = renderer->sharedMaterials();
+        bool copied = false;
+        for (MaterialPtr& m : materials) {
+            if (KeepsItsColour(m)) continue;
+            if (!colorChangedToOrig_->count(m)) {
+                auto copy = std::make_shared<engine::Material>(*m);
+                colorChangedToOrig_->emplace(copy, m);
+                m = copy;
+                copied = true;
+            }
+            m->SetColor("_BaseColor", albedo);
+            m->SetFloat("_Metallic", metalness);
+            m->SetColor("_EmissionColor", emission);
+        }
+        if (copied) renderer->setSharedMaterials(std::move(materials));
+    }
+    for (Transform* child : node.children()) SetColorSub(*child, albedo, emission, metalness);
+}
+
+void Man::ResetColor() {
+    if (colorChangedToOrig_) ResetColorSub(*transform());
+}
+
+void Man::ResetColorSub(Transform& node) {
+    if (auto* renderer = node.gameObject()->GetComponent<engine::MeshRenderer>()) {
+        std::vector<MaterialPtr> materials = renderer->sharedMaterials();
+        bool replaced = false;
+        for (MaterialPtr& m : materials)
+            if (auto it = colorChangedToOrig_->find(m); it != colorChangedToOrig_->end()) {
+                m = it->second;
+                replaced = true;
+            }
+        if (replaced) renderer->setSharedMaterials(std::move(materials));
+    }
+    for (Transform* child : node.children()) ResetColorSub(*child);
+}
+
+void Man::ReplaceMaterials(const std::vector<MaterialPtr>* materials) {
+    if (materials) ReplaceMaterialsSub(*transform(), *materials);
+}
+
+void Man::ReplaceMaterialsSub(Transform& node, const std::vector<MaterialPtr>& materials) {
+    if (auto* renderer = node.gameObject()->GetComponent<engine::MeshRenderer>()) {
+        std::vector<MaterialPtr> current = renderer->sharedMaterials();
+        bool changed = false;
+        for (MaterialPtr& m : current) {
+            if (!m) continue;
+            auto it = std::find_if(materials.begin(), materials.end(),
+                                   [&](const MaterialPtr& r) { return r && r->name == m->name; });
+            if (it != materials.end() && *it != m) {
+                m = *it;
+                changed = true;
+            }
+        }
+        if (changed) renderer->setSharedMaterials(std::move(current));
+    }
+    if (auto* part = node.gameObject()->GetComponent<ManPart>()) part->ReplaceCutFaceMaterial(materials);
+    for (Transform* child : node.children()) ReplaceMaterialsSub(*child, materials);
+}
+
+void Man::StartPhysics() {
+    const float global = engine::Physics::sleepThreshold();
+    for (ArticulationBody* b : EnumerateBodies()) {
+        if (b->IsSleeping()) b->WakeUp();
+        if (b->sleepThreshold() > global) b->setSleepThreshold(global);
+    }
+}
+
+void Man::StopPhysics() {
+    for (ArticulationBody* b : EnumerateBodies()) {
+        if (!b->IsSleeping()) b->Sleep();
+        b->setSleepThreshold(engine::Mathf::MaxValue);
+    }
+}
+
+void Man::UpdateMassCenter() {
+    float massSum = 0;
+    UpdateMassCenter(massSum);
+}
+
+void Man::UpdateMassCenter(float& massSum) {
+    massSum = 0;
+    Vector3 weighted;
+    for (ArticulationBody* b : EnumerateBodies()) {
+        massSum += b->mass();
+        weighted += b->worldCenterOfMass() * b->mass();
+    }
+    massCenter_ = massSum > 0 ? weighted / massSum : Vector3();
+}
+
+float Man::CalcEnergy(const Man& man) {
+    const float gy = engine::Physics::gravity().y;
+    float sum = 0;
+    for (ArticulationBody* b : man.gameObject()->GetComponentsInChildren<ArticulationBody>()) {
+        if (!b->isActiveAndEnabled()) continue;
+        const Vector3 v = b->velocity(), w = b->angularVelocity(), i = b->inertiaTensor();
+        const float m = b->mass();
+        sum += m * v.sqrMagnitude() + i.x * w.x * w.x + i.y * w.y * w.y + i.z * w.z * w.z -
+               m * b->transform()->position().y * gy;
+    }
+    return 0.5f * sum;
+}
+
+float Man::CalcHipsAngleF(float a, float b, float t, float s, float y, float z) {
+    return a * a + b * b + 2 * a * b * std::cos(s) - 2 * y * (a * std::cos(t) + b * std::cos(t + s)) -
+           2 * z * (a * std::sin(t) + b * std::sin(t + s)) + y * y + z * z;
+}
+
+float Man::CalcHipsAngleFPrime(float a, float b, float t, float s, float y, float z) {
+    return 2 * y * (a * std::sin(t) + b * std::sin(t + s)) - 2 * z * (a * std::cos(t) + b * std::cos(t + s));
+}
+
+void Man::CalcHipsAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
+                              float tolerance, int maxIteration) {
+    float f = CalcHipsAngleF(a, b, t0, s, y, z);
+    error = std::fabs(f);
+    t = t0;
+    if (maxIteration < 1) return;
+    while (error >= tolerance) {
+        const float next = t - f / CalcHipsAngleFPrime(a, b, t, s, y, z);
+        const float fNext = CalcHipsAngleF(a, b, next, s, y, z);
+        if (!(std::fabs(next) <= engine::Mathf::PI) || !(std::fabs(fNext) <= error)) return;
+        t = next;
+        f = fNext;
+        error = std::fabs(fNext);
+        if (--maxIteration == 0) return;
+    }
+}
+
+float Man::CalcHipsAngle(float hipsAngle, float kneeAngle, float thighLength, float shinLength, float height,
+                         float zOffset) {
+    float best = -engine::Mathf::PI, bestError = engine::Mathf::MaxValue;
+    for (int i = 0; i <= 8 && bestError >= 1e-6f; ++i) {
+        float t = 0, error = 0;
+        CalcHipsAngleNewton(t, error, thighLength, shinLength, kneeAngle, height, zOffset,
+                            (static_cast<float>(i) / 4 - 1) * engine::Mathf::PI, 1e-6f, 12);
+        if (error < bestError) {
+            best = t;
+            bestError = error;
+        }
+    }
+    return best + hipsAngle;
+}
+
+float Man::CalcCurrentAngle(const Transform& child, const Transform& parent) {
+    return Pelmo::MathUtility::CalcProjectedAngle(-child.up(), -parent.up(), parent.forward());
+}
+
+Vector3 Man::UpdateJoint(const Vector3& axis, ArticulationBody& parentBody, ArticulationBody& body, float currentAngle,
+                         float targetAngle, float effortRadius, Pelmo::PidController1& pid, float deltaTime,
+                         float forceFactor) {
+    const Vector3 anchor = AnchorPosition(body);
+    const float u = pid.Update(currentAngle, targetAngle, deltaTime) * forceFactor;
+    const Vector3 v = (body.worldCenterOfMass() - anchor).normalized();
+    const Vector3 f = Vector3::Cross(axis, v) * u;
+    body.AddForceAtPosition(f, anchor - v * effortRadius);
+    body.AddForceAtPosition(-f, anchor + v * effortRadius);
+    const Vector3 w = (parentBody.worldCenterOfMass() - anchor).normalized();
+    const Vector3 g = Vector3::Cross(axis, w) * u;
+    parentBody.AddForceAtPosition(-g, anchor - w * effortRadius);
+    parentBody.AddForceAtPosition(g, anchor + w * effortRadius);
+    return g;
+}
+
+void Man::CalcFootYz(float& y, float& z, const ArticulationBody& thigh, const Transform& foot, const Vector3& hipsY,
+                     const Vector3& hipsZ) {
+    const Vector3 d = foot.position() - AnchorPosition(thigh);
+    y = Vector3::Dot(hipsY, d);
+    z = Vector3::Dot(hipsZ, d);
+}
+
+void Man::UpdateLeg(float y, float z, float lSumMax, float l0, float l1, ArticulationBody& lowerLeg,
+                    ArticulationBody& thigh, ArticulationBody& hips, const Transform& hipsTransform, float forceFactor,
+                    float deltaTime, const Vector3& /*hipsY*/, const Vector3& /*hipsZ*/, Pelmo::PidController1& shinPid,
+                    Pelmo::PidController1& thighPid, float hipsAngleGoal, float effortDistance,
+                    float emergencyHipsAngle, bool kneeAsAncle) {
+    const float d = std::min(std::sqrt(y * y + z * z), lSumMax);
+    float knee = Pelmo::MathUtility::CalcInteriorAngle(l0, l1, d) - engine::Mathf::PI;
+    if (kneeAsAncle) knee = -knee;
+    const float currentKnee = CalcCurrentAngle(*lowerLeg.transform(), *thigh.transform());
+    const float hipTarget = CalcHipsAngle(hipsAngleGoal, knee, l0, l1, y, z);
+    const float currentHip = CalcCurrentAngle(*thigh.transform(), *hips.transform());
+    if (std::fabs(currentHip) > emergencyHipsAngle)
+        engine::Log::Error("Emergency Reset hipAngle=" + std::to_string(currentHip * 57.29578f));
+    UpdateJoint(thigh.transform()->right(), hips, thigh, currentHip, hipTarget, effortDistance, thighPid, deltaTime,
+                forceFactor);
+    UpdateJoint(hipsTransform.right(), thigh, lowerLeg, currentKnee, knee, effortDistance, shinPid, deltaTime,
+                forceFactor);
+}

@@ -1,0 +1,453 @@
+#include "game/Men/ManDefault.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/physics/ArticulationBody.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "framework/math/MathUtility.h"
+#include "framework/physics/ArticulationBodyUtility.h"
+
+HP_REGISTER_COMPONENT(ManDefault);
+
+using engine::ArticulationBody;
+using engine::Field;
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+namespace Mathf = engine::Mathf;
+
+namespace {
+
+// Gains have no sensible default: every template must give all three.
+void PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid) {
+    if (!v.BeginRecord(name)) {
+        if (v.IsReading()) throw engine::JsonError(std::string("settings.") + name + ": missing PID gains");
+        return;
+    }
+    Field(v, "kp", pid.kp);
+    Field(v, "ki", pid.ki);
+    Field(v, "kd", pid.kd);
+    v.EndRecord();
+}
+
+// Wraps a phase difference once into [-0.5, 0.5].
+float WrapOnce(float d) { return d < -0.5f ? d + 1 : (d > 0.5f ? d - 1 : d); }
+
+// Stride-loop measures for the current lean.
+struct StrideLoop {
+    float radius, centerY, length, perimeter, groundHalfPhase;
+};
+
+Vector3 VelocityAt(const ArticulationBody& body, const Vector3& p) {
+    return body.velocity() + Vector3::Cross(body.angularVelocity(), p - body.worldCenterOfMass());
+}
+
+} // namespace
+
+void ManDefault::Settings::Fields(engine::FieldVisitor& v) {
+    PidField(v, "hipsPid", hipsPid);
+    PidField(v, "thighPid", thighPid);
+    PidField(v, "shinPid", shinPid);
+    PidField(v, "headPid", headPid);
+    PidField(v, "assistThrustPid", assistThrustPid);
+    PidField(v, "forearmPid", forearmPid);
+    Field(v, "effortDistance", effortDistance);
+    Field(v, "tiltX", tiltX);
+    Field(v, "baseTiltXAngle", baseTiltXAngle);
+    Field(v, "tiltZ", tiltZ);
+    Field(v, "strideRadiusRatioMin", strideRadiusRatioMin);
+    Field(v, "strideRadiusRatioMax", strideRadiusRatioMax);
+    Field(v, "effectiveLegLengthRatio", effectiveLegLengthRatio);
+    Field(v, "tiltCycleSpeedFactor", tiltCycleSpeedFactor);
+    Field(v, "baseCycleSpeed", baseCycleSpeed);
+    Field(v, "cycleDelay", cycleDelay);
+    Field(v, "landFactorDecay", landFactorDecay);
+    Field(v, "relaxSpeed", relaxSpeed);
+    Field(v, "tenseSpeed", tenseSpeed);
+    Field(v, "driveFactor", driveFactor);
+    Field(v, "cycleSpeedUpdate", cycleSpeedUpdate);
+    Field(v, "assistThrustTargetSpeed", assistThrustTargetSpeed);
+    Field(v, "assistThrustAdaptation", assistThrustAdaptation);
+    Field(v, "forearmOffset", forearmOffset);
+}
+
+void ManDefault::Fields(engine::FieldVisitor& v) {
+    Man::Fields(v);
+    Field(v, "settings", settings);
+    Field(v, "hips", hips);
+    Field(v, "head", head);
+    Field(v, "thighL", thighL);
+    Field(v, "thighR", thighR);
+    Field(v, "lowerLegL", lowerLegL);
+    Field(v, "lowerLegR", lowerLegR);
+    Field(v, "upperArmL", upperArmL);
+    Field(v, "upperArmR", upperArmR);
+    Field(v, "forearmL", forearmL);
+    Field(v, "forearmR", forearmR);
+    Field(v, "footL", footL);
+    Field(v, "footR", footR);
+}
+
+std::array<const engine::ComponentRef<ManPart>*, 10> ManDefault::Limbs() const {
+    return {&hips, &head, &thighL, &thighR, &lowerLegL, &lowerLegR, &upperArmL, &upperArmR, &forearmL, &forearmR};
+}
+
+Vector3 ManDefault::CenterPosition() const { return hips ? hips->transform()->position() : Vector3(); }
+
+Vector3 ManDefault::CenterVelocity() const { return hips && hips->Body() ? hips->Body()->velocity() : Vector3(); }
+
+std::vector<ArticulationBody*> ManDefault::EnumerateBodies() const {
+    std::vector<ArticulationBody*> out;
+    for (const engine::ComponentRef<ManPart>* part : Limbs())
+        if (*part && (*part)->Body()) out.push_back((*part)->Body());
+    return out;
+}
+
+void ManDefault::ManualStart(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,
+                             std::optional<Vector3> rgb) {
+    for (const engine::ComponentRef<ManPart>* part : Limbs())
+        if (!*part || !(*part)->Body())
+            throw std::runtime_error("ManDefault '" + gameObject()->name() + "': a limb or its body is missing");
+    if (!footL || !footR) throw std::runtime_error("ManDefault '" + gameObject()->name() + "': a foot is missing");
+    StartCharacter(level, materials, rgb);
+
+    const Quaternion toRoot = Quaternion::Inverse(transform()->rotation());
+    hipsPid_ = std::make_unique<Pelmo::PidControllerRotation>(settings.hipsPid, toRoot * hips->transform()->rotation());
+    headPid_ = std::make_unique<Pelmo::PidControllerRotation>(settings.headPid, toRoot * head->transform()->rotation());
+    thighLPid_ = std::make_unique<Pelmo::PidController1>(settings.thighPid);
+    thighRPid_ = std::make_unique<Pelmo::PidController1>(settings.thighPid);
+    shinLPid_ = std::make_unique<Pelmo::PidController1>(settings.shinPid);
+    shinRPid_ = std::make_unique<Pelmo::PidController1>(settings.shinPid);
+    forearmLPid_ = std::make_unique<Pelmo::PidController3>(settings.forearmPid);
+    forearmRPid_ = std::make_unique<Pelmo::PidController3>(settings.forearmPid);
+    assistThrustPid_ = std::make_unique<Pelmo::PidController3>(settings.assistThrustPid);
+
+    forceFactor_ = landFactorL_ = landFactorR_ = 0;
+    energy_ = CalcEnergy();
+    thighLength_ = Vector3::Distance(AnchorPosition(*thighL->Body()), AnchorPosition(*lowerLegL->Body()));
+    shinLength_ = Vector3::Distance(AnchorPosition(*lowerLegL->Body()), footL->position());
+
+    // The stride loop must fit below the hip for every lean, upright and at 90°.
+    const float legLength = thighLength_ + shinLength_, e = settings.effectiveLegLengthRatio;
+    for (float ratio : {settings.strideRadiusRatioMin, settings.strideRadiusRatioMax}) {
+        const float radius = legLength * ratio, centerY = legLength * e - radius;
+        const float room = legLength * (e + 1) / 2 - radius;
+        if (!(legLength > 0) || room * room < centerY * centerY)
+            throw std::runtime_error("ManDefault '" + gameObject()->name() +
+                                     "': the stride loop does not fit below the hip (strideRadiusRatio " +
+                                     std::to_string(ratio) + ", effectiveLegLengthRatio " + std::to_string(e) + ")");
+    }
+
+    for (const engine::ComponentRef<ManPart>* part : Limbs()) (*part)->ManualStart(this);
+    UpdateMassCenter();
+}
+
+void ManDefault::ResetControllers() {
+    for (Pelmo::PidControllerRotation* c : {hipsPid_.get(), headPid_.get()}) c->Reset();
+    for (Pelmo::PidController1* c : {thighLPid_.get(), thighRPid_.get(), shinLPid_.get(), shinRPid_.get()}) c->Reset();
+    for (Pelmo::PidController3* c : {forearmLPid_.get(), forearmRPid_.get(), assistThrustPid_.get()}) c->Reset();
+}
+
+void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float deltaRight, float deltaUp,
+                                   const Quaternion& roadPose, const Vector3& roadCenter,
+                                   float goalHeightForDeathCheck) {
+    UpdateMassCenter();
+    const bool alive = Alive();
+    for (const engine::ComponentRef<ManPart>* part : Limbs())
+        if (*part && (*part)->Body()) (*part)->ManualFixedUpdate(deltaTime);
+    landFactorL_ = Mathf::Clamp01(landFactorL_ - settings.landFactorDecay * deltaTime);
+    landFactorR_ = Mathf::Clamp01(landFactorR_ - settings.landFactorDecay * deltaTime);
+
+    // A sudden gain of energy is a solver blow-up: stop every joint before it spreads.
+    const float e = CalcEnergy();
+    if (e - energy_ >= 1000 && CenterBody()) {
+        Pelmo::ArticulationBodyUtility::ResetVelocityBranch(CenterBody());
+        engine::Log::Info("RESET: " + std::to_string(e - energy_));
+    }
+    energy_ = e;
+
+    const bool pressed = alive && pointerDown;
+    float bank = 0, lean = settings.baseTiltXAngle;
+    if (pressed) {
+        forceFactor_ = Mathf::Clamp01(forceFactor_ + settings.tenseSpeed * deltaTime);
+        if (!prevPointerDown_) ResetControllers();
+        bank = -settings.tiltZ * deltaRight;
+        lean = settings.baseTiltXAngle + settings.tiltX * deltaUp;
+    } else {
+        forceFactor_ = Mathf::Clamp01(forceFactor_ - settings.relaxSpeed * deltaTime);
+    }
+    prevPointerDown_ = pressed;
+
+    Vector3 f = roadPose * Vector3::forward(), r = roadPose * Vector3::right();
+    const Vector3 u = roadPose * Vector3::up();
+    Vector3 m = f;
+    if (hips) {
+        f = f.normalized();
+        r = r.normalized();
+        const Quaternion base = Quaternion::LookRotation(f, Vector3::up());
+        const Quaternion goal =
+            Quaternion::AngleAxis(bank, f + (Vector3::down() - f) * 0.666f) * Quaternion::AngleAxis(lean, r) * base;
+        hips->Body()->AddTorque(hipsPid_->Update(hips->transform()->rotation(), goal, deltaTime, 1) * forceFactor_);
+        m = Vector3::ProjectOnPlane(goal * Vector3::forward(), u).normalized();
+    }
+    if (head)
+        head->Body()->AddTorque(headPid_->Update(head->transform()->rotation(), Quaternion::identity(), deltaTime, 1) *
+                                forceFactor_);
+
+    const Vector3 hipsY = Vector3::down();
+    Vector3 hipsZ;
+    float tiltAngleX = 0;
+    if (hips) {
+        const Vector3 hipsForward = hips->transform()->forward();
+        hipsZ = Vector3::Cross(hips->transform()->right(), Vector3::up()).normalized();
+        const float lengths = hipsZ.magnitude() * hipsForward.magnitude();
+        if (lengths >= 1e-15f)
+            tiltAngleX =
+                std::acos(Mathf::Clamp(Vector3::Dot(hipsZ, hipsForward) / lengths, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+    }
+    if (hips && thighL && thighR && lowerLegL && lowerLegR)
+        UpdateLegs(deltaTime, hipsY, hipsZ,
+                   (std::sin(tiltAngleX * Mathf::Deg2Rad) * settings.tiltCycleSpeedFactor + 1) *
+                       settings.baseCycleSpeed,
+                   tiltAngleX);
+
+    const float a = settings.assistThrustAdaptation * deltaTime;
+    assistTargetVelocity_ = assistTargetVelocity_ * Mathf::Clamp01(1 - a / settings.assistThrustTargetSpeed);
+    if (pressed) assistTargetVelocity_ += m * a;
+    if (hips) {
+        const float s = Vector3::Dot(m, hips->Body()->velocity());
+        const Vector3 thrust = assistThrustPid_->Update(m * s, assistTargetVelocity_, deltaTime) * forceFactor_;
+        if (Vector3::Dot(thrust, m) > 0) hips->Body()->AddForce(thrust);
+
+        const float h = hips->transform()->position().y;
+        if (h < roadCenter.y - 40 || (h < roadCenter.y - 10 && h < goalHeightForDeathCheck)) Die(CauseOfDeath::Fall);
+
+        const Vector3 hipsCenter = hips->Body()->worldCenterOfMass();
+        const Vector3& o = settings.forearmOffset;
+        struct Arm {
+            ManPart* forearm;
+            Pelmo::PidController3* pid;
+            float side;
+        };
+        for (const Arm& arm :
+             {Arm{forearmL.get(), forearmLPid_.get(), -1}, Arm{forearmR.get(), forearmRPid_.get(), 1}}) {
+            if (!arm.forearm || !arm.forearm->Body()) continue;
+            const Vector3 goal = hipsCenter + r * (arm.side * o.x) + u * o.y + f * o.z;
+            const Vector3 force =
+                arm.pid->Update(arm.forearm->Body()->worldCenterOfMass(), goal, deltaTime) * forceFactor_;
+            arm.forearm->Body()->AddForce(force);
+            hips->Body()->AddForce(-force);
+        }
+    }
+    lastMoveForward_ = m;
+}
+
+void ManDefault::UpdateLegs(float deltaTime, const Vector3& hipsY, const Vector3& hipsZ, float speed,
+                            float tiltAngleX) {
+    const float l0 = thighLength_, l1 = shinLength_, legLength = l0 + l1, e = settings.effectiveLegLengthRatio;
+    const float k = std::min(std::fabs(tiltAngleX) / 90, 1.0f);
+    StrideLoop loop{};
+    loop.radius = legLength *
+                  (settings.strideRadiusRatioMin + (settings.strideRadiusRatioMax - settings.strideRadiusRatioMin) * k);
+    loop.centerY = legLength * e - loop.radius;
+    loop.length = Pelmo::MathUtility::CalcCapsuleLengthInCircle(legLength * (e + 1) / 2, loop.radius, loop.centerY);
+    const float straight = loop.length - 2 * loop.radius;
+    loop.perimeter = 2 * Mathf::PI * loop.radius + 2 * straight;
+    loop.groundHalfPhase = straight / 2 / loop.perimeter;
+
+    const float phaseL = CalcCycle(*thighL->Body(), *footL.get(), hipsY, hipsZ, loop.radius, loop.length, loop.centerY);
+    const float phaseR = CalcCycle(*thighR->Body(), *footR.get(), hipsY, hipsZ, loop.radius, loop.length, loop.centerY);
+
+    const float w = Mathf::Clamp01(settings.cycleSpeedUpdate * deltaTime);
+    cycleSpeedL_ += (WrapOnce(phaseL - prevCycleL_) / deltaTime - cycleSpeedL_) * w;
+    cycleSpeedR_ += (WrapOnce(phaseR - prevCycleR_) / deltaTime - cycleSpeedR_) * w;
+
+    // The leg that trails by less than cycleDelay is held and the other hurried; a leg in the air is
+    // hurried to the ground; with no foot down the cycle stops once a phase reaches the ground segment.
+    const float d = WrapOnce(phaseR - phaseL), c = settings.cycleDelay, kk = 1 / c - 1;
+    const float q = loop.groundHalfPhase;
+    const float g = (std::fabs(phaseL) <= q || std::fabs(phaseR) <= q) ? 0.0f : 1.0f;
+    const bool rightLeads = 0 < d && d < c, leftLeads = -c < d && d < 0;
+    float fL = 1, fR = 1;
+    if (landedL_ && landedR_) {
+        if (rightLeads)
+            fL = -kk, fR = kk;
+        else if (leftLeads)
+            fL = kk, fR = -kk;
+    } else if (landedL_) {
+        fL = 1;
+        fR = leftLeads ? -kk : kk;
+    } else if (landedR_) {
+        fL = rightLeads ? -kk : kk;
+        fR = 1;
+    } else {
+        if (rightLeads)
+            fL = -kk, fR = g;
+        else if (leftLeads)
+            fL = g, fR = -kk;
+        else
+            fL = fR = g;
+    }
+    float goalL = phaseL + std::max(fL * speed - cycleSpeedL_, 0.0f) * deltaTime;
+    float goalR = phaseR + std::max(fR * speed - cycleSpeedR_, 0.0f) * deltaTime;
+    goalL -= std::floor(goalL + 0.5f);
+    goalR -= std::floor(goalR + 0.5f);
+
+    struct Leg {
+        ManPart* thigh;
+        ManPart* lowerLeg;
+        Pelmo::PidController1* thighPid;
+        Pelmo::PidController1* shinPid;
+        float goal;
+    };
+    for (const Leg& leg : {Leg{thighL.get(), lowerLegL.get(), thighLPid_.get(), shinLPid_.get(), goalL},
+                           Leg{thighR.get(), lowerLegR.get(), thighRPid_.get(), shinRPid_.get(), goalR}}) {
+        float y = 0, z = 0;
+        CalcPointOnCapsule(y, z, leg.goal, loop.radius, loop.length, loop.centerY);
+        const float dist = std::min(std::sqrt(y * y + z * z), legLength);
+        const float bend = std::acos(Mathf::Clamp((dist * dist - l0 * l0 - l1 * l1) / (2 * l0 * l1), -1.0f, 1.0f));
+        const Transform& thighT = *leg.thigh->transform();
+        const Transform& shinT = *leg.lowerLeg->transform();
+        UpdateJoint(thighT.right(), -shinT.up(), *leg.lowerLeg->Body(), CalcCurrentKneeAngle(shinT, thighT), -bend,
+                    settings.effortDistance, *leg.shinPid, deltaTime, forceFactor_);
+        UpdateJoint(hips->transform()->right(), -thighT.up(), *leg.thigh->Body(),
+                    CalcCurrentHipAngle(thighT, hipsY, hipsZ), CalcHipAngle(-bend, l0, l1, y, z),
+                    settings.effortDistance, *leg.thighPid, deltaTime, forceFactor_);
+    }
+    Drive();
+    landedL_ = landedR_ = false;
+    prevCycleL_ = goalL;
+    prevCycleR_ = goalR;
+}
+
+float ManDefault::UpdateJoint(const Vector3& axis, const Vector3& direction, ArticulationBody& body, float currentAngle,
+                              float targetAngle, float effortRadius, Pelmo::PidController1& pid, float deltaTime,
+                              float forceFactor) {
+    const float u = pid.Update(currentAngle, targetAngle, deltaTime);
+    const Vector3 force = Vector3::Cross(axis, direction) * (u * forceFactor);
+    const Vector3 anchor = AnchorPosition(body);
+    body.AddForceAtPosition(force, anchor - direction * effortRadius);
+    body.AddForceAtPosition(-force, anchor + direction * effortRadius);
+    return u;
+}
+
+void ManDefault::CalcPointOnCapsule(float& y, float& z, float cycle, float radius, float height, float yCenter) {
+    const float c = cycle < 0 ? cycle + 0.5f : cycle;
+    const float straight = height - 2 * radius;
+    const float a = (c < 0.25f ? c : 0.5f - c) * (2 * Mathf::PI * radius + 2 * straight);
+    const float h = straight / 2;
+    if (a < h) {
+        y = yCenter + radius;
+        z = -a;
+    } else {
+        const float phi = (a - h) / radius;
+        y = yCenter + radius * std::cos(phi);
+        z = -h - radius * std::sin(phi);
+    }
+    if (c >= 0.25f) y = 2 * yCenter - y;
+    if (cycle < 0) {
+        y = 2 * yCenter - y;
+        z = -z;
+    }
+}
+
+float ManDefault::CalcCycle(const ArticulationBody& thigh, const Transform& foot, const Vector3& hipsY,
+                            const Vector3& hipsZ, float radius, float zLength, float centerY) {
+    return CalcCycle(AnchorPosition(thigh), foot.position(), hipsY, hipsZ, radius, zLength, centerY);
+}
+
+float ManDefault::CalcCycle(const Vector3& hipAnchor, const Vector3& foot, const Vector3& hipsY, const Vector3& hipsZ,
+                            float radius, float zLength, float centerY) {
+    const Vector3 d = foot - (hipAnchor + hipsY * centerY);
+    float y = Vector3::Dot(hipsY, d), z = Vector3::Dot(hipsZ, d);
+    const bool upper = y < 0;
+    if (upper) y = -y, z = -z;
+    const bool ahead = z > 0;
+    if (ahead) z = -z;
+    const float straight = zLength - 2 * radius;
+    const float h = straight / 2;
+    float a = std::fabs(z);
+    if (a >= h) a = h + std::atan2(a - h, y) * radius;
+    float phase = a / (2 * Mathf::PI * radius + 2 * straight);
+    if (ahead) phase = -phase;
+    if (upper) phase += 0.5f;
+    return NormalizeCycle(phase);
+}
+
+float ManDefault::NormalizeCycle(float cycle) { return cycle < -0.5f ? cycle + 1 : (cycle > 0.5f ? cycle - 1 : cycle); }
+
+float ManDefault::CalcCurrentKneeAngle(const Transform& shin, const Transform& thigh) {
+    const Vector3 up = shin.up();
+    return Pelmo::MathUtility::NormalizeRadian(
+        std::atan2(-Vector3::Dot(up, thigh.forward()), Vector3::Dot(up, thigh.up())));
+}
+
+float ManDefault::CalcCurrentHipAngle(const Transform& thigh, const Vector3& hipsY, const Vector3& hipsZ) {
+    const Vector3 up = thigh.up();
+    return Pelmo::MathUtility::NormalizeRadian(std::atan2(-Vector3::Dot(up, hipsZ), -Vector3::Dot(up, hipsY)));
+}
+
+float ManDefault::CalcHipAngle(float kneeAngle, float thighLength, float shinLength, float height, float zOffset) {
+    return Man::CalcHipsAngle(0, kneeAngle, thighLength, shinLength, height, zOffset);
+}
+
+void ManDefault::CalcHipAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
+                                    float tolerance, int maxIteration) {
+    Man::CalcHipsAngleNewton(t, error, a, b, s, y, z, t0, tolerance, maxIteration);
+}
+
+float ManDefault::CalcHipAngleF(float a, float b, float t, float s, float y, float z) {
+    return Man::CalcHipsAngleF(a, b, t, s, y, z);
+}
+
+float ManDefault::CalcHipAngleFPrime(float a, float b, float t, float s, float y, float z) {
+    return Man::CalcHipsAngleFPrime(a, b, t, s, y, z);
+}
+
+void ManDefault::Drive() {
+    if (lowerLegL && footL) Drive(*lowerLegL->Body(), footL->position(), groundNormalL_, landFactorL_);
+    if (lowerLegR && footR) Drive(*lowerLegR->Body(), footR->position(), groundNormalR_, landFactorR_);
+}
+
+void ManDefault::Drive(ArticulationBody& body, const Vector3& p, const Vector3& normal, float landFactor) {
+    const Vector3 v = VelocityAt(body, p);
+    const Vector3 sliding = v - normal * Vector3::Dot(normal, v);
+    body.AddForceAtPosition(sliding * (-settings.driveFactor * landFactor), p);
+}
+
+void ManDefault::OnLand(ArticulationBody* body, const engine::Collision& collision, bool entering,
+                        bool /*isFootCollider*/) {
+    const Vector3 normal = collision.contacts.empty() ? Vector3::up() : collision.contacts.front().normal;
+    if (lowerLegL && body == lowerLegL->Body()) {
+        landedL_ = true;
+        groundNormalL_ = normal;
+        landFactorL_ = 1;
+    } else if (lowerLegR && body == lowerLegR->Body()) {
+        landedR_ = true;
+        groundNormalR_ = normal;
+        landFactorR_ = 1;
+    } else {
+        return;
+    }
+    if (entering) PlayFootSound(collision.relativeVelocity.magnitude());
+}
+
+void ManDefault::OnHitGround(ManPart* part, const Vector3& dv, const Vector3& contactPoint,
+                             const Vector3& contactNormal) {
+    if (!part || part == lowerLegL.get() || part == lowerLegR.get()) return;
+    if (!part->Damage(dv, contactPoint, contactNormal)) return;
+    if (part == hips.get() || part == thighL.get() || part == thighR.get())
+        Die(CauseOfDeath::Crash);
+    else
+        PlaySe(Se::Break, contactPoint, LevelVibration::None);
+}
+
+void ManDefault::ManualUpdate(float deltaTime, Transform* cameraTransform) {
+    for (const engine::ComponentRef<ManPart>* part : Limbs())
+        if (*part && (*part)->Body()) (*part)->ManualUpdate(deltaTime, cameraTransform, false);
+}
