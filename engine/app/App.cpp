@@ -80,7 +80,7 @@ int App::Run(const LoopLimits& limits) {
         if (m->Now() >= 0) clock = m.get();
     double last = clock ? clock->Now() : WallClock();
     int64_t frames = 0;
-    const double startTime = Time::time();
+    const double startTime = Time::unscaledTime();
     while (!Application::quitRequested()) {
         bool open = true;
         for (auto& m : Modules()) open = m->PollEvents() && open;
@@ -94,7 +94,7 @@ int App::Run(const LoopLimits& limits) {
         Frame(dt);
         ++frames;
         if (limits.frames && frames >= *limits.frames) break;
-        if (limits.seconds && Time::time() - startTime >= *limits.seconds - 1e-9) break;
+        if (limits.seconds && Time::unscaledTime() - startTime >= *limits.seconds - 1e-9) break;
         if (clock) {
             int fps = Application::targetFrameRate();
             double target = fps > 0 ? 1.0 / fps : 1.0 / Screen::refreshRate();

@@ -126,7 +126,7 @@ void WindowModule::Render() {
     RenderPipeline::RenderFrame(*impl_->device);
     const auto& o = impl_->options;
     if (!o.screenshotFile.empty() && !impl_->screenshotDone &&
-        (!o.screenshotAt || Time::time() >= *o.screenshotAt - 1e-9)) {
+        (!o.screenshotAt || Time::unscaledTime() >= *o.screenshotAt - 1e-9)) {
         impl_->screenshotDone = true;
         impl_->WriteScreenshot();
     }

@@ -18,7 +18,8 @@ bool ReadSetting() {
     std::string text;
     if (!Resources::TryLoadText(path, text)) return true;
     try {
-        const JsonValue* network = Resources::LoadJson(path).find("network");
+        const JsonValue root = Resources::LoadJson(path); // kept: find points into it
+        const JsonValue* network = root.find("network");
         const JsonValue* reachable = network ? network->find("reachable") : nullptr;
         return reachable ? reachable->asBool() : true;
     } catch (const std::exception& e) {

@@ -1,18 +1,15 @@
-// The services the hub drives that are connected to it from outside: the ad service, the sound manager,
-// the store review and the service windows. Each starts unconnected (null); the hub then logs every call it
-// cannot make and does nothing, so no missing service looks as if it worked.
+// The two services the hub reaches through an interface, so that a scene or a test can put another in:
+// the ad service and the store review. The hub connects its own (the scene's AdService, the local store
+// review) when none was set; if one is taken away it logs every call it cannot make and does nothing, so no
+// missing service looks as if it worked.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/core/Routine.h"
 
-namespace engine {
-class Transform;
-}
 namespace Pelmo {
 class AdKeys;
 }
@@ -45,48 +42,10 @@ public:
     virtual void ShowCreativeDebugger() = 0;
 };
 
-class ISoundManager {
-public:
-    virtual ~ISoundManager() = default;
-    virtual void ManualStart() = 0;
-    virtual void ManualUpdate(float deltaTime) = 0;
-    virtual void StopAll(bool immediately) = 0;
-};
-
 class IStoreReview {
 public:
     virtual ~IStoreReview() = default;
     virtual engine::Routine CoRequestReview() = 0;
-};
-
-// A window on the service canvas (debug menu, FPS view). Windows live as long as the canvas.
-class IServiceWindow {
-public:
-    virtual ~IServiceWindow() = default;
-    virtual bool Visible() const = 0;
-    virtual void SetVisible(bool visible) = 0;
-};
-
-class INoConnectionWindow : public IServiceWindow {
-public:
-    virtual engine::Routine CoTryShow() = 0;
-};
-
-class IHiddenCommand {
-public:
-    virtual ~IHiddenCommand() = default;
-    virtual void SetOnMatch(std::function<void()> onMatch) = 0;
-};
-
-// Creates the service windows under the canvas transform.
-class IServiceWindowFactory {
-public:
-    virtual ~IServiceWindowFactory() = default;
-    virtual IServiceWindow* CreateDebugMenu(SystemService& systemService, engine::Transform* parent) = 0;
-    // From the template "Pelmo/Prefabs/FpsView".
-    virtual IServiceWindow* CreateFpsView(engine::Transform* parent) = 0;
-    // From the template "Pelmo/Prefabs/NoConnectionWindow", started with the tolerance.
-    virtual INoConnectionWindow* CreateNoConnectionWindow(engine::Transform* parent, float torrelanceSeconds) = 0;
 };
 
 } // namespace Pelmo::HyperCasual

@@ -11,12 +11,18 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/Transform.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "framework/HyperCasual/CpiTest/Scripts/AdKeys.h"
 #include "framework/HyperCasual/CpiTest/Scripts/AdjustWrapper.h"
 #include "framework/HyperCasual/CpiTest/Scripts/CpiTestKit.h"
 #include "framework/HyperCasual/Scripts/AbTestOverrides.h"
 #include "framework/HyperCasual/Scripts/DateText.h"
+#include "framework/HyperCasual/Scripts/Debug/DebugMenuBase.h"
+#include "framework/HyperCasual/Scripts/Debug/FpsView.h"
+#include "framework/HyperCasual/Scripts/Debug/NoConnectionWindow.h"
+#include "framework/HyperCasual/Scripts/Debug/StoreReview.h"
 #include "framework/HyperCasual/Scripts/Firebase/FirebaseWrapper.h"
 #include "framework/HyperCasual/Scripts/NumberText.h"
 #include "framework/HyperCasual/Vibrator/Vibrator.h"
@@ -87,6 +93,12 @@ void SystemService::Fields(engine::FieldVisitor& v) {
     Field(v, "canvasTransform", canvasTransform);
     Field(v, "canvas", canvas);
     Field(v, "levelButtonsRoot", levelButtonsRoot);
+    Field(v, "prevLevelButton", prevLevelButton);
+    Field(v, "nextLevelButton", nextLevelButton);
+    Field(v, "hiddenCommand", hiddenCommand);
+    Field(v, "soundManager", soundManager);
+    Field(v, "adService", adServiceComponent);
+    Field(v, "debugMenuTemplate", debugMenuTemplate);
 }
 
 void SystemService::Awake() { setEngineDriven(true); }
@@ -94,6 +106,42 @@ void SystemService::Awake() { setEngineDriven(true); }
 void SystemService::OnDestroy() {
     if (logListener) engine::Log::RemoveListener(logListener);
     logListener = 0;
+}
+
+// The scene's services, or this object's own when the scene names none.
+void SystemService::ConnectServices() {
+    if (!soundManager) {
+        Pelmo::SoundManager* own = gameObject()->GetComponent<Pelmo::SoundManager>();
+        soundManager = own ? own : gameObject()->AddComponent<Pelmo::SoundManager>();
+    }
+    if (!adService) {
+        AdService* ads = adServiceComponent.get();
+        if (!ads) ads = gameObject()->GetComponent<AdService>();
+        if (!ads) ads = gameObject()->AddComponent<AdService>();
+        adServiceComponent = ads;
+        adService = ads;
+    }
+    if (!storeReview) {
+        localStoreReview = std::make_unique<Pelmo::StoreReview>();
+        storeReview = localStoreReview.get();
+    }
+}
+
+template <class T> T* SystemService::CreateWindow(const std::string& templatePath) {
+    engine::GameObject* original = nullptr;
+    try {
+        original = engine::Resources::LoadTemplate(templatePath);
+    } catch (const engine::ResourceError& e) {
+        Error(std::string("SystemService: ") + e.what());
+        return nullptr;
+    }
+    engine::GameObject* copy = engine::Instantiate(original, canvasTransform ? canvasTransform->transform() : nullptr);
+    T* window = copy->GetComponentInChildren<T>(true);
+    if (!window) {
+        Error("SystemService: the template " + templatePath + " has no " + T::kTypeName);
+        engine::Destroy(copy);
+    }
+    return window;
 }
 
 void SystemService::MissingService(const char* call, const char* service) {
@@ -112,6 +160,7 @@ void SystemService::ManualStart(CpiTestKit* cpiTestKit, ActiveAbTests abTestEntr
                                 std::function<void()> onTestGroupAssign) {
     mainThread = std::this_thread::get_id();
     lastSetAbTestEntries = std::move(abTestEntries);
+    ConnectServices();
 
     if (!cpiTestKit) cpiTestKit = CpiTestKit::FindOrCreate();
     if (cpiTestKit) {
@@ -142,10 +191,10 @@ void SystemService::ManualStart(CpiTestKit* cpiTestKit, ActiveAbTests abTestEntr
     }
     SetPhysicalScreen(engine::Screen::width(), engine::Screen::height(), dpi);
 
-    if (hiddenCommand)
-        hiddenCommand->SetOnMatch([this] { ShowDebugMenu(); });
+    if (auto* command = hiddenCommand.get())
+        command->onMatch = [this] { ShowDebugMenu(); };
     else
-        MissingService("ManualStart", "hidden command (debug menu gesture)");
+        Info("SystemService.ManualStart: no hidden command is set; the debug menu opens only from code");
 
     LoadSaveData();
     ResolveAssets();
@@ -162,11 +211,10 @@ void SystemService::ManualStart(CpiTestKit* cpiTestKit, ActiveAbTests abTestEntr
 
     logListener = engine::Log::AddListener(
         [this](engine::LogLevel level, const std::string& m, const std::string& t) { OnLogReceived(level, m, t); });
+    if (auto* b = prevLevelButton.get()) b->onClick.AddListener([this] { OnPrevLevelButtonClicked(); });
+    if (auto* b = nextLevelButton.get()) b->onClick.AddListener([this] { OnNextLevelButtonClicked(); });
     if (auto* root = levelButtonsRoot.get()) root->SetActive(false);
-    if (soundManager)
-        soundManager->ManualStart();
-    else
-        MissingService("ManualStart", "sound manager");
+    soundManager->ManualStart();
     started = true;
     engine::StartRoutine(this, CoStart());
 }
@@ -255,8 +303,9 @@ void SystemService::ManualUpdate(float dt) {
         levelFrames += 1;
         interstitialTimer += dt;
     }
-    if (soundManager) soundManager->ManualUpdate(dt);
+    if (auto* sound = soundManager.get()) sound->ManualUpdate(dt);
     if (adService) adService->ManualUpdate();
+    if (auto* window = noConnectionWindow.get()) window->ManualUpdate(dt);
     analytics->TrySend();
     UpdateCanvas();
     SendAttribution();
@@ -346,10 +395,7 @@ engine::Routine SystemService::CoTryShowInterstitial(float interval, std::option
         MissingService("CoTryShowInterstitial", "store review");
     }
     if (interstitialTimer < interval) co_return;
-    if (soundManager)
-        soundManager->StopAll(false);
-    else
-        MissingService("CoTryShowInterstitial", "sound manager");
+    if (auto* sound = soundManager.get()) sound->StopAll(false);
     if (!adService) {
         MissingService("CoTryShowInterstitial", "ad service");
         co_return;
@@ -479,11 +525,8 @@ int64_t SystemService::GetInstallTimestamp() const {
 }
 
 void SystemService::SetEnableFpsView(bool enabled) {
-    if (!fpsView && enabled) {
-        if (!windowFactory) return MissingService("SetEnableFpsView", "service window factory");
-        fpsView = windowFactory->CreateFpsView(canvasTransform ? canvasTransform->transform() : nullptr);
-    }
-    if (fpsView) fpsView->SetVisible(enabled);
+    if (!fpsView && enabled) fpsView = CreateWindow<FpsView>(FpsView::kTemplate);
+    if (auto* view = fpsView.get()) enabled ? view->Show(this) : view->Hide();
 }
 
 void SystemService::SetEnableLevelMoveDebug(bool enabled) {
@@ -514,17 +557,16 @@ void SystemService::RequestInAppReviewForDebug() {
 }
 
 void SystemService::InitNoConnectionWindow(float torrelanceSeconds) {
-    if (!windowFactory) return MissingService("InitNoConnectionWindow", "service window factory");
-    noConnectionWindow = windowFactory->CreateNoConnectionWindow(
-        canvasTransform ? canvasTransform->transform() : nullptr, torrelanceSeconds);
+    noConnectionWindow = CreateWindow<Pelmo::NoConnectionWindow>(Pelmo::NoConnectionWindow::kTemplate);
+    if (auto* window = noConnectionWindow.get()) window->ManualStart(torrelanceSeconds);
 }
 
 void SystemService::ShowDebugMenu() {
     if (!debugMenu) {
-        if (!windowFactory) return MissingService("ShowDebugMenu", "service window factory");
-        debugMenu = windowFactory->CreateDebugMenu(*this, canvasTransform ? canvasTransform->transform() : nullptr);
+        debugMenu = CreateWindow<Pelmo::DebugMenuBase>(debugMenuTemplate);
+        if (auto* menu = debugMenu.get()) menu->ManualStart(this);
     }
-    if (debugMenu) debugMenu->SetVisible(true);
+    if (auto* menu = debugMenu.get()) menu->Show();
 }
 
 void SystemService::OnPrevLevelButtonClicked() {

@@ -19,11 +19,19 @@
 #include "engine/core/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reference.h"
+#include "engine/ui/Button.h"
 #include "framework/HyperCasual/CpiTest/Scripts/Analytics.h"
 #include "framework/HyperCasual/Scripts/AbTestsBase.h"
+#include "framework/HyperCasual/Scripts/AdService.h"
+#include "framework/HyperCasual/Scripts/Debug/DebugMenuBase.h"
+#include "framework/HyperCasual/Scripts/Debug/FpsView.h"
+#include "framework/HyperCasual/Scripts/Debug/HiddenCommand.h"
+#include "framework/HyperCasual/Scripts/Debug/NoConnectionWindow.h"
+#include "framework/HyperCasual/Scripts/Debug/StoreReview.h"
 #include "framework/HyperCasual/Scripts/IVibrator.h"
 #include "framework/HyperCasual/Scripts/RecordBackup.h"
 #include "framework/HyperCasual/Scripts/ServiceConnections.h"
+#include "framework/sound/SoundManager.h"
 
 namespace Pelmo::HyperCasual {
 
@@ -91,13 +99,16 @@ public:
     engine::ObjectRef canvasTransform;  // parent of the service windows
     engine::ObjectRef canvas;           // active only while something on it is visible
     engine::ObjectRef levelButtonsRoot; // the two debug level buttons; hidden at start
+    engine::ComponentRef<engine::Button> prevLevelButton, nextLevelButton;
+    engine::ComponentRef<Pelmo::HiddenCommand> hiddenCommand; // opens the debug menu
+    engine::ComponentRef<Pelmo::SoundManager> soundManager;   // this object's own when not set
+    engine::ComponentRef<AdService> adServiceComponent;       // "adService"; this object's own when not set
+    std::string debugMenuTemplate = "Pelmo/Prefabs/DebugMenu";
 
-    // Services connected from outside; null until connected.
+    // The services in use. ManualStart connects the scene's ad service and the local store review unless
+    // others were set before.
     IAdService* adService = nullptr;
-    ISoundManager* soundManager = nullptr;
     IStoreReview* storeReview = nullptr;
-    IHiddenCommand* hiddenCommand = nullptr;
-    IServiceWindowFactory* windowFactory = nullptr;
 
     // Run-time state.
     bool LastInterstitialShown = false;
@@ -130,7 +141,7 @@ public:
     bool AdPlaying() const;
     float InterstitialTimer() const { return interstitialTimer; }
     void ResetInterstitialTimer() { interstitialTimer = 0; }
-    ISoundManager* SoundManager() const { return soundManager; }
+    Pelmo::SoundManager* SoundManager() const { return soundManager.get(); }
     IVibrator* Vibrator() { return this; }
 
     // IVibrator
@@ -181,6 +192,9 @@ public:
     void UpdateShadowDistance();
 
     // For the debug menu and tests.
+    Pelmo::DebugMenuBase* DebugMenu() const { return debugMenu.get(); }
+    FpsView* GetFpsView() const { return fpsView.get(); }
+    Pelmo::NoConnectionWindow* GetNoConnectionWindow() const { return noConnectionWindow.get(); }
     const SaveData& CurrentSaveData() const { return saveData; }
     SaveData& MutableSaveData() { return saveData; }
     Analytics* GetAnalytics() const { return analytics.get(); }
@@ -198,9 +212,10 @@ private:
     std::unique_ptr<Analytics> analytics;
     std::shared_ptr<FirebaseWrapper> firebase;
     engine::Handle<AdjustWrapper> adjust;
-    IServiceWindow* debugMenu = nullptr;
-    INoConnectionWindow* noConnectionWindow = nullptr;
-    IServiceWindow* fpsView = nullptr;
+    engine::Handle<Pelmo::DebugMenuBase> debugMenu;
+    engine::Handle<Pelmo::NoConnectionWindow> noConnectionWindow;
+    engine::Handle<FpsView> fpsView;
+    std::unique_ptr<Pelmo::StoreReview> localStoreReview;
     bool attributionSent = false;
     float levelTime = 0;
     int levelFrames = 0;
@@ -231,6 +246,10 @@ private:
     void LevelEvent(const char* logPrefix, std::optional<Analytics::EventType> type, const char* customName,
                     bool sendEvent);
     void ResolveAssets();
+    void ConnectServices();
+    // An instance of the template under the service canvas, with its component T; nullptr (logged) when the
+    // template is missing or lacks T.
+    template <class T> T* CreateWindow(const std::string& templatePath);
     static void MissingService(const char* call, const char* service);
 };
 

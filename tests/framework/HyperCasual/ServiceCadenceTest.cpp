@@ -105,8 +105,6 @@ TEST_F(CadenceTest, MissingServicesSayWhatTheyCannotDo) {
     service->ShowMediationDebugger();
     EXPECT_TRUE(Logged(engine::LogLevel::Warning, "SystemService.ShowMediationDebugger: no ad service is connected"));
     EXPECT_FALSE(service->RewardedReady());
-    service->SetEnableFpsView(true);
-    EXPECT_TRUE(Logged(engine::LogLevel::Warning, "SetEnableFpsView: no service window factory"));
 }
 
 TEST_F(CadenceTest, VibrationKeepsTheMinimumIntervalAndTheSetting) {
