@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/HeadlessEvents.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/RendererGraphicsSettings.h"
@@ -36,6 +37,12 @@ int main(int argc, char** argv) {
     Application::setHeadless(cl.headless);
     if (cl.headless) {
         if (!cl.screenshotFile.empty()) Log::Warning("--screenshot needs the window; ignored in headless runs");
+        try {
+            App::AddModule(std::make_unique<HeadlessEventsModule>());
+        } catch (const std::exception& e) {
+            Log::Error(std::string("start-up failed: ") + e.what());
+            return 3;
+        }
         App::AddModule(std::make_unique<UiModule>());
         App::AddModule(std::make_unique<RenderModule>(std::make_unique<NullRenderDevice>()));
     } else {
