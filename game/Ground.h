@@ -1,4 +1,5 @@
-// Marks a collider (or the object tree above it) as ground that characters walk on and crash into.
+// Marks walkable objects: the course, the goal platform. Only colliders under a Ground count as ground
+// for the level's height queries and the fall rule, and characters crash against them.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -6,8 +7,9 @@
 class Ground final : public engine::Component {
     HP_COMPONENT(Ground)
 public:
-    void Fields(engine::FieldVisitor& v) override { engine::Field(v, "soft", soft); }
-
-    // Soft ground never hurts: impacts on it count no speed change.
+    // Author-set: a hit on soft ground reaches a character as an impact without a change of speed.
     bool soft = false;
+
+    void Fields(engine::FieldVisitor& v) override;
+    bool Soft() const { return soft; }
 };

@@ -16,10 +16,12 @@
 #include "engine/platform/Window.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/RendererGraphicsSettings.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/UiModule.h"
 #include "framework/HyperCasual/Scripts/AbTestOverrides.h"
+#include "game/Autopilot.h"
 
 using namespace engine;
 
@@ -68,6 +70,11 @@ int main(int argc, char** argv) {
     try {
         PlayerPrefs::Open(DataPaths::DataDir());
         SceneManager::LoadScene(cl.scene, false);
+        if (cl.bot) {
+            // The autopilot plays through the pointer path a finger uses.
+            GameObject::Create("Autopilot")->AddComponent<Autopilot>()->setEngineDriven(true);
+            Log::Info("The autopilot plays this run.");
+        }
     } catch (const std::exception& e) {
         Log::Error(std::string("start-up failed: ") + e.what());
         return 3;

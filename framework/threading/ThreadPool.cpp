@@ -43,6 +43,9 @@ bool TryExecute(ThreadPool::Shared& shared) {
         } else {
             job = std::move(shared.queue.front());
             shared.queue.pop_front();
+            // Signals given while every worker slept merge into one; pass the wake on so that no entry,
+            // stop markers included, is left waiting beside a sleeping worker.
+            if (!shared.queue.empty()) shared.nonEmptyEvent.Set();
         }
     }
     if (empty) {
@@ -96,10 +99,10 @@ void ThreadPool::Dispose() {
     disposed_ = true;
     const int n = ThreadCount();
     for (int i = 0; i < n; ++i)
-        if (!JoinThread(500 / n)) engine::Log::Exception("ThreadPool.Dispose() : Timeout", "ThreadPool.Dispose");
+        if (!JoinThread(500 / n, i + 1)) engine::Log::Exception("ThreadPool.Dispose() : Timeout", "ThreadPool.Dispose");
 }
 
-bool ThreadPool::JoinThread(int maxWaitMs) {
+bool ThreadPool::JoinThread(int maxWaitMs, int endedWanted) {
     {
         std::lock_guard lock(shared_->queueLock);
         shared_->queue.push_back(nullptr);
@@ -107,7 +110,7 @@ bool ThreadPool::JoinThread(int maxWaitMs) {
     shared_->nonEmptyEvent.Set();
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        if (shared_->endedWorkers.load(std::memory_order_acquire) > 0) return true;
+        if (shared_->endedWorkers.load(std::memory_order_acquire) >= endedWanted) return true;
         if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(maxWaitMs)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -42,7 +42,8 @@ public:
     struct Shared; // the queue and event, owned jointly with the workers so a late worker never sees them freed
 
 private:
-    bool JoinThread(int maxWaitMs);
+    // Queues one stop marker and waits until `endedWanted` workers in all have ended.
+    bool JoinThread(int maxWaitMs, int endedWanted);
 
     std::shared_ptr<Shared> shared_;
     std::vector<std::thread> threads_;

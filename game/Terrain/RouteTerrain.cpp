@@ -35,6 +35,9 @@ RouteTerrain::RouteTerrain() :
 void RouteTerrain::Fields(engine::FieldVisitor& v) {
     using engine::Field;
     Component::Fields(v);
+    Field(v, "meshFilter", meshFilter);
+    Field(v, "meshRenderer", meshRenderer);
+    Field(v, "collider", collider);
     Field(v, "persistence", persistence);
     Field(v, "octaves", octaves);
     Field(v, "tableResolution", tableResolution);
@@ -63,8 +66,16 @@ void RouteTerrain::ManualStart(bool zFlipped) {
     UpdateMesh();
 }
 
+void RouteTerrain::SetMaterial(std::shared_ptr<engine::Material> material) {
+    if (meshRenderer) meshRenderer->setSharedMaterial(std::move(material));
+}
+
 void RouteTerrain::CollectPoints(std::vector<RouteTerrainPoint*>& points, engine::GameObject* node) {
-    if (auto* point = node->GetComponent<RouteTerrainPoint>()) points.push_back(point);
+    if (auto* point = node->GetComponent<RouteTerrainPoint>()) {
+        points.push_back(point);
+        // The markers are visible while the course is authored, not in play.
+        if (auto* renderer = node->GetComponent<engine::MeshRenderer>()) renderer->setEnabled(false);
+    }
     for (engine::Transform* child : node->transform()->children())
         if (child->gameObject()->activeInHierarchy()) CollectPoints(points, child->gameObject());
 }
@@ -206,6 +217,8 @@ void RouteTerrain::UpdateMesh() {
     mesh_->SetTriangles(std::move(triangles), 0);
     mesh_->RecalculateNormals();
     mesh_->RecalculateTangents();
+    if (meshFilter) meshFilter->setSharedMesh(mesh_);
+    if (collider) collider->setSharedMesh(mesh_);
     engine::Log::Info("RouteTerrain: vertices=" + std::to_string(mesh_->vertexCount()) +
                       " Len=" + Pelmo::TextFormat::Shortest(endTime));
 }

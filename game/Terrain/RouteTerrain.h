@@ -7,8 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/MeshCollider.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Reference.h"
 #include "framework/spline/ConstSpline1d.h"
 #include "framework/spline/LinearSpline3d.h"
 #include "framework/spline/NaturalCubicSpline.h"
@@ -24,6 +28,10 @@ public:
     // A 16-bit index addresses this many vertices; a course that needs as many is cut short.
     static constexpr int kMaxVertexCount = 65536;
 
+    // Author-set: where the course mesh is shown and collided with.
+    engine::ComponentRef<engine::MeshFilter> meshFilter;
+    engine::ComponentRef<engine::MeshRenderer> meshRenderer;
+    engine::ComponentRef<engine::MeshCollider> collider;
     // Author-set: the noise of the bumps.
     float persistence = 0.5f;
     int octaves = 48;
@@ -41,7 +49,7 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
     void ManualStart(bool zFlipped) override;
-    void SetMaterial(std::shared_ptr<engine::Material> material) override { material_ = std::move(material); }
+    void SetMaterial(std::shared_ptr<engine::Material> material) override;
     float GetParameterizedPosition(const engine::Vector3& worldPoint) const override;
     engine::Vector3 GetStartDirection() const override;
     engine::Vector3 GetRoadCenter(float parameterizedPosition) const override;
@@ -52,8 +60,6 @@ public:
 
     // The course mesh ("RouteTerrain"), shared by the mesh renderer and the mesh collider; made by ManualStart.
     const engine::MeshPtr& mesh() const { return mesh_; }
-    // The renderer's shared material, as last set.
-    const std::shared_ptr<engine::Material>& material() const { return material_; }
 
     // The curves over the route time, valid after ManualStart.
     const NaturalCubicSpline& routeSpline() const { return routeSpline_; }
@@ -74,7 +80,6 @@ private:
     bool HasRoute() const { return !routeSpline_.intervals.empty(); }
 
     engine::MeshPtr mesh_;
-    std::shared_ptr<engine::Material> material_;
     std::unique_ptr<PerlinNoise> perlinNoise_;
     NaturalCubicSpline routeSpline_;
     PlateauCubicSpline parameterSpline_;

@@ -1,0 +1,47 @@
+// The autopilot (the game's --bot): plays through the same pointer path a finger uses. It keeps one finger
+// on the screen while a level runs and drags it so that the man stays near the road's centre line and runs
+// towards the goal, reading only what a player sees: where the man is and where he heads relative to the
+// road. Between levels it lifts the finger, and it closes advertisements with their close button as a player
+// does.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Component.h"
+
+class Level;
+
+class Autopilot : public engine::Component {
+    HP_COMPONENT(Autopilot)
+public:
+    // Sideways drag per road half-width of offset from the centre line, and per radian of heading error.
+    float offsetGain = 0.8f;
+    float headingGain = 0.5f;
+    // Constant upward drag: a steady lean, so the man runs rather than walks.
+    float lean = 0.25f;
+    // The drag never goes further than this, in units of the screen's shorter side.
+    float maxDrag = 0.45f;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void Update() override;
+
+    // The drag (right, up) for a man at `position` moving along `moveForward` on a road with the given frame.
+    engine::Vector2 CalcDrag(const engine::Vector3& position, const engine::Vector3& moveForward,
+                             const engine::Quaternion& roadPose, const engine::Vector3& roadCenter,
+                             float roadWidth) const;
+
+private:
+    Level* FindLevel();
+    // Taps the close button of an advertisement on screen; true while one is being handled.
+    bool CloseAdvertisement();
+    void Press(engine::Vector2 drag);
+    void Lift();
+
+    engine::Handle<Level> level_;
+    bool down_ = false;
+    bool tapping_ = false; // a tap on a close button is down
+    engine::Vector2 tapAt_;
+    engine::Vector2 downAt_;
+};

@@ -1,0 +1,163 @@
+// The rival's life cycle: which versions spawn one, where it is placed, how it is replaced after a fall
+// or a crash, and how it is driven.
+#include <cmath>
+
+#include "game/Enemy.h"
+#include "game/Player.h"
+#include "tests/game/Level/LevelFixture.h"
+
+namespace {
+
+using engine::Vector3;
+
+class RivalTest : public LevelFixture {
+protected:
+    Level* StartWithRival(int enemyVersion, int deathCondition = 6) {
+        LevelVersions v;
+        v.withEnemy = true;
+        v.enemy = enemyVersion;
+        v.deathCondition = deathCondition;
+        return Start("Level01", v);
+    }
+    // The rival's placement relative to the player on the straight course along +z.
+    struct Placement {
+        float lateral, ahead, aboveGround;
+    };
+    Placement PlacementOf(Level* level) {
+        const Vector3 rival = level->Enemy()->Man()->CenterBody()->transform()->position();
+        const Vector3 player = level->Player()->CenterPosition();
+        const RouteTerrain* t = level->terrain.get();
+        float ground = 0;
+        EXPECT_TRUE(Level::TryGetGroundY(rival + Vector3(0, 100, 0), ground, true));
+        return {rival.x, t->GetParameterizedPosition(rival) - t->GetParameterizedPosition(player), rival.y - ground};
+    }
+};
+
+TEST_F(RivalTest, OnlyEnemyVersions11And12SpawnARival) {
+    const struct {
+        int version;
+        bool spawns;
+    } cases[] = {{0, false}, {10, false}, {11, true}, {12, true}, {13, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        Level* level = StartWithRival(c.version);
+        EXPECT_EQ(level->Enemy(), nullptr) << "the rival comes with the first frame";
+        Frame(level);
+        EXPECT_EQ(level->Enemy() != nullptr, c.spawns);
+        engine::DestroyImmediate(level->gameObject());
+    }
+}
+
+TEST_F(RivalTest, NoRivalWithoutTemplateNameOrOnANoEnemyLevel) {
+    Level* unnamed = Load("Level01");
+    unnamed->ManualStart(nullptr, "TestMan", std::nullopt, 6, 7,
+                         engine::Resources::LoadTemplate("Enemies/TestEnemy")->GetComponent<Enemy>(), "", 11, 21,
+                         &vibrator, 24);
+    Frame(unnamed);
+    EXPECT_EQ(unnamed->Enemy(), nullptr);
+
+    Level* untemplated = Load("Level01");
+    untemplated->ManualStart(nullptr, "TestMan", std::nullopt, 6, 7, nullptr, "TestMan", 11, 21, &vibrator, 24);
+    Frame(untemplated);
+    EXPECT_EQ(untemplated->Enemy(), nullptr);
+
+    Level* quiet = Load("Level01");
+    quiet->noEnemy = true;
+    quiet->ManualStart(nullptr, "TestMan", std::nullopt, 6, 7,
+                       engine::Resources::LoadTemplate("Enemies/TestEnemy")->GetComponent<Enemy>(), "TestMan", 11, 21,
+                       &vibrator, 24);
+    Frame(quiet);
+    EXPECT_EQ(quiet->Enemy(), nullptr);
+}
+
+TEST_F(RivalTest, ARivalWithoutItsCharacterIsTriedOnce) {
+    Level* level = Load("Level01");
+    level->ManualStart(nullptr, "TestMan", std::nullopt, 6, 7,
+                       engine::Resources::LoadTemplate("Enemies/TestEnemy")->GetComponent<Enemy>(), "NoSuchMan", 11, 21,
+                       &vibrator, 24);
+    for (int i = 0; i < 5; ++i) Frame(level);
+    EXPECT_EQ(level->Enemy(), nullptr);
+    int logged = 0;
+    for (const auto& line : log.lines) logged += line.message == "Can't Load Man: NoSuchMan";
+    EXPECT_EQ(logged, 1);
+    EXPECT_EQ(level->gameObject()->GetComponentsInChildren<Enemy>().size(), 0u);
+}
+
+TEST_F(RivalTest, FirstRivalBesideThePlayerAReplacementFurtherAheadAndHigher) {
+    Level* level = StartWithRival(11);
+    Frame(level);
+    ASSERT_NE(level->Enemy(), nullptr);
+    const Placement first = PlacementOf(level);
+    EXPECT_NEAR(first.ahead, 3, 0.05f);
+    EXPECT_GE(std::fabs(first.lateral), 3 * 0.25f - 1e-4f);
+    EXPECT_LE(std::fabs(first.lateral), 3 * 0.5f + 1e-4f);
+    EXPECT_NEAR(first.aboveGround, 2, 1e-3f);
+
+    // A rival that fell is replaced in the same frame.
+    const int fallenId = level->Enemy()->instanceId();
+    level->Enemy()->Die(Man::CauseOfDeath::Fall);
+    Frame(level);
+    ASSERT_NE(level->Enemy(), nullptr);
+    EXPECT_NE(level->Enemy()->instanceId(), fallenId);
+    const Placement second = PlacementOf(level);
+    EXPECT_NEAR(second.ahead, 10, 0.05f);
+    EXPECT_GE(std::fabs(second.lateral), 10 * 0.25f - 1e-4f);
+    EXPECT_LE(std::fabs(second.lateral), 10 * 0.5f + 1e-4f);
+    EXPECT_NEAR(second.aboveGround, 10, 1e-3f);
+    EXPECT_EQ(level->gameObject()->GetComponentsInChildren<Enemy>().size(), 1u) << "the fallen one is gone";
+}
+
+TEST_F(RivalTest, ACrashedRivalLiesThreeSecondsBeforeItIsReplaced) {
+    Level* level = StartWithRival(12);
+    Frame(level);
+    Enemy* crashed = level->Enemy();
+    ASSERT_NE(crashed, nullptr);
+    crashed->Die(Man::CauseOfDeath::Crash);
+    ASSERT_TRUE(crashed->Crashed());
+    const int crashedId = crashed->instanceId();
+    for (int i = 0; i < 23; ++i) Frame(level, 0.125f);
+    EXPECT_EQ(level->Enemy(), crashed);
+    EXPECT_EQ(level->EnemyDeathTimer(), 2.875f);
+    Frame(level, 0.125f);
+    ASSERT_NE(level->Enemy(), nullptr);
+    EXPECT_NE(level->Enemy()->instanceId(), crashedId);
+    EXPECT_EQ(level->EnemyDeathTimer(), 0);
+    EXPECT_NEAR(PlacementOf(level).ahead, 10, 0.05f);
+}
+
+TEST_F(RivalTest, EnemyVersion12AppliesTheFallRuleToTheRivalToo) {
+    for (int version : {11, 12}) {
+        SCOPED_TRACE(version);
+        Level* level = StartWithRival(version, 7);
+        Frame(level);
+        Enemy* rival = level->Enemy();
+        ASSERT_NE(rival, nullptr);
+        rival->Warp(level->RoadCenter() - Vector3(0, 30, 0), engine::Quaternion::identity());
+        rival->Man()->CenterBody()->setVelocity({0, -5, 0});
+        FixedStep(level);
+        EXPECT_EQ(rival->Alive(), version == 11);
+        engine::DestroyImmediate(level->gameObject());
+    }
+}
+
+TEST_F(RivalTest, TheRivalHoldsThePointerDownWithoutSteeringAndIsHeldBackAhead) {
+    Level* level = StartWithRival(11);
+    pointer.OnDown(1, {0, 0});
+    pointer.GetPointer(1).screenPosition = {200, 50};
+    Frame(level);
+    FixedStep(level);
+    const TestMan* rival = ManOf(level->Enemy());
+    EXPECT_TRUE(rival->pointerDown);
+    EXPECT_EQ(rival->deltaRight, 0);
+    EXPECT_EQ(rival->deltaUp, 0);
+    EXPECT_NEAR(rival->tiltMultiplier, std::exp(-3 * 0.5f), 0.05f);
+}
+
+TEST(EnemyTilt, MultiplierByLead) {
+    const struct {
+        float ahead, factor, expected;
+    } cases[] = {{10, 0.1f, std::exp(-1.0f)}, {0, 0.1f, 1}, {-10, 0.1f, std::exp(1.0f)}, {25, 0, 1}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(Enemy::CalcTiltMultiplier(c.ahead, c.factor), c.expected) << c.ahead;
+}
+
+} // namespace
