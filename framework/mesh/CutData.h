@@ -1,8 +1,11 @@
 // Scratch data and caches of one plane cut. Every signed distance and crossing vertex is computed once and
-// shared by both pieces, so the two borders are bit-identical.
+// shared by both pieces, so the two borders are bit-identical. What the cut looks up for every source corner
+// (distances, the pieces' vertex copies, waiting edges) sits in plain tables indexed by the records' numbers;
+// hashing is left to the few records near the plane.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -14,8 +17,25 @@
 
 namespace Pelmo {
 
+class Model;
+
 class CutData {
 public:
+    // The state of one piece while it is built.
+    struct Piece {
+        Model* model = nullptr;
+        std::vector<Vertex*> sourceCopies;   // by source vertex index
+        std::vector<Vertex*> crossingCopies; // by crossing number
+        // By source position index: the piece's record at that position, once a copied corner made it.
+        std::vector<VertexPosition*> sourcePositionCopies;
+        // Edges waiting for a twin, keyed by the piece's two position record indices (smaller first). The
+        // records are one per position, so this matches edges exactly as their end positions would.
+        FlatHashMap<uint64_t, HalfEdge*, EdgeKeyHash> openEdges;
+        // The edges of split and copied faces that were matched by position, in face and ring order: the
+        // others have their twins from the source, so only these can be left open for the caps.
+        std::vector<HalfEdge*> matchedByPosition;
+    };
+
     // One source edge, keyed by its two vertex records; v0 has the smaller position.
     struct VertexPair {
         const Vertex* v0 = nullptr;
@@ -42,11 +62,34 @@ public:
     // rounds onto the corner itself and leaves the pieces open.
     static constexpr float kMinimumTolerance = 1e-5f;
 
-    CutData(const engine::Plane& plane, float onPlaneTorrelance) :
-        plane(plane), tolerance(std::max(onPlaneTorrelance, kMinimumTolerance)) {}
+    CutData(const Model& source, Model& front, Model& back, const engine::Plane& plane, float onPlaneTorrelance);
 
+    const Model& source;
     const engine::Plane plane;
     const float tolerance;
+    Piece front, back;
+    Piece& PieceOf(const Model& m) { return &m == front.model ? front : back; }
+
+    // Where each source face goes, found before any piece is built.
+    enum class Side : uint8_t { Front, Back, Split };
+    std::vector<Side> faceSides;
+    // The border of a split face: the runs e2 (last corner not behind) to e3 and e3 to e2, with the
+    // crossings after e2 and e3 (null where the corner itself lies on the plane).
+    struct Split {
+        const HalfEdge* e2 = nullptr;
+        const HalfEdge* e3 = nullptr;
+        const Vertex* x2 = nullptr;
+        const Vertex* x3 = nullptr;
+    };
+    std::vector<Split> splits;
+    std::vector<Face*> wholeCopies; // by source face index: the piece face copied from it
+    bool cornerOnPlane = false;     // some source corner lies within the tolerance
+    // A crossing fell exactly on a source position or on another crossing: its edges may then share
+    // positions with source edges, so every edge is matched by position.
+    bool crossingCoincides = false;
+    bool twinsFromSource = false;
+    // Whether the source face is copied whole to the given side.
+    bool IsCopiedWholeTo(const Face* f, Side side) const;
 
     std::vector<HalfEdge*> faceEdges;  // the half-edges of the face being built
     std::vector<Vertex*> faceVertices; // the vertices of the hole loop being traced
@@ -56,12 +99,13 @@ public:
     int traceCount = 0;
     std::vector<Vector2> projected; // the traced loop on the cap plane
 
-    FlatHashMap<Vector3, float, PositionHash> signedDistances;
     FlatHashMap<VertexPair, Vertex*, VertexPairHash> vertices;
     FlatHashMap<PositionPair, VertexPosition*, PositionPairHash> vertexPositions;
 
+    // Distances are shared by every record at one position: the first lookup of a position fixes it.
     float GetSignedDistance(const Vector3& p);
-    float GetSignedDistance(const HalfEdge* edge) { return GetSignedDistance(edge->BeginPosition()); }
+    // The distance of a source edge's begin, from the table of the source's position records.
+    float GetSignedDistance(const HalfEdge* sourceEdge);
     bool IsInFront(float s) const { return s > tolerance; }
     bool IsBehind(float s) const { return s < -tolerance; }
     // The crossing vertex of the source edge v0-v1 at blend (clamped), made once per vertex pair.
@@ -71,13 +115,25 @@ public:
     static float GetCrossValue(const Vector3& normal, const Vector3& p0, const Vector3& p1, const Vector3& p2) {
         return Vector3::Dot(normal, Vector3::Cross(p1 - p0, p2 - p1));
     }
-    // Whether point lies on the inner side of the edge (or on it), seen along normal.
-    static bool IsInFrontOfEdge(const Vector3& point, const Vector3& edgeBegin, const Vector3& edgeEnd,
-                                const Vector3& normal) {
-        return Vector3::Dot(point - edgeBegin, Vector3::Cross(normal, edgeEnd - edgeBegin)) >= 0.0f;
+    // The direction from the edge into the face, seen along normal.
+    static Vector3 EdgeInward(const Vector3& edgeBegin, const Vector3& edgeEnd, const Vector3& normal) {
+        return Vector3::Cross(normal, edgeEnd - edgeBegin);
+    }
+    // Whether point lies on the inner side of the edge (or on it), given EdgeInward of the edge.
+    static bool IsInFrontOfEdge(const Vector3& point, const Vector3& edgeBegin, const Vector3& inward) {
+        return Vector3::Dot(point - edgeBegin, inward) >= 0.0f;
     }
 
 private:
+    void StoreCrossingDistance(const Vector3& p);
+    void StoreDistance(const Vector3& p, float s);
+
+    // Positions looked up by value: crossings, and records outside the source's list.
+    FlatHashMap<Vector3, float, PositionHash> signedDistances_;
+    float largestStoredDistance_ = 0.0f; // of signedDistances_, to skip lookups that cannot match
+    std::vector<float> sourceDistances_;
+    std::vector<uint8_t> sourceDistanceKnown_;
+    int crossingCount_ = 0;
     ObjectPool<Vertex> vertexPool_;
     ObjectPool<VertexPosition> positionPool_;
 };

@@ -16,6 +16,7 @@ public:
     int PrimitiveListIndex = 0;
     HalfEdge* firstEdge = nullptr;
     engine::Vector3 normal;
+    int index = -1; // where the face sits in its model's face list
 
     // Appends a half-edge from v to the ring (before firstEdge); v's firstEdge becomes the new edge.
     HalfEdge* AddEdge(Vertex* v);

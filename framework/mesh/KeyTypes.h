@@ -61,6 +61,10 @@ struct PositionPairHash {
     }
 };
 
+struct EdgeKeyHash {
+    size_t operator()(uint64_t k) const { return MixHash(k); }
+};
+
 // A corner of a face: the run p0 -> p1 -> p2 seen along the face normal.
 struct EdgeRun {
     Vector3 faceNormal, p0, p1, p2;

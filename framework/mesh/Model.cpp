@@ -56,7 +56,7 @@ void Model::Initialize(const std::vector<Vector3>& vertices, const std::vector<V
         if (hasUvs) v->uv = uvs[i];
         if (hasColors) v->color = colors[i];
         GetOrCreateVertexPositionCopy(vertices[i], v);
-        vertices_.push_back(v);
+        AppendVertex(v);
     }
 
     for (size_t listIndex = 0; listIndex < primitiveLists.size(); ++listIndex) {
@@ -100,9 +100,15 @@ void Model::Initialize(const std::vector<Vector3>& vertices, const std::vector<V
         }
     }
     valid_ = Validate(nullptr);
+    CheckEdgeKeys();
 }
 
 Vertex* Model::NewVertex() { return vertexPool_.New(); }
+
+void Model::AppendVertex(Vertex* v) {
+    v->index = static_cast<int>(vertices_.size());
+    vertices_.push_back(v);
+}
 
 Face* Model::AddTriangle(int i0, int i1, int i2, int primitiveListIndex) {
     Face* f = CreateEmptyFace(primitiveListIndex);
@@ -126,6 +132,7 @@ Face* Model::CreateEmptyFace(int primitiveListIndex) {
     Face* f = facePool_.New();
     f->owner = this;
     f->PrimitiveListIndex = primitiveListIndex;
+    f->index = static_cast<int>(faces_.size());
     faces_.push_back(f);
     return f;
 }
@@ -146,6 +153,7 @@ VertexPosition* Model::GetOrCreateVertexPositionCopy(const Vector3& value, Verte
         VertexPosition* record = positionPool_.New();
         record->value = value;
         record->firstVertex = vertex;
+        record->index = static_cast<int>(positionList_.size());
         *slot = record;
         positionList_.push_back(record);
     }
@@ -161,11 +169,16 @@ const VertexPosition* Model::FindVertexPosition(const Vector3& value) const {
 Vertex* Model::GetOrCreateVertexCopy(const Vertex* src) {
     auto [slot, created] = vertexDic_.TryEmplace(src, nullptr);
     if (!created) return *slot;
+    Vertex* v = NewVertexCopy(src);
+    *slot = v; // the slot is read after NewVertexCopy, which does not touch vertexDic_
+    return v;
+}
+
+Vertex* Model::NewVertexCopy(const Vertex* src) {
     Vertex* v = NewVertex();
-    *slot = v; // before the position lookup below, which does not touch vertexDic_
     v->CopyAttributesFrom(*src);
     GetOrCreateVertexPositionCopy(src->Position(), v);
-    vertices_.push_back(v);
+    AppendVertex(v);
     return v;
 }
 
@@ -173,16 +186,19 @@ void Model::ConnectEdges(HalfEdge* e) {
     PositionPair key(e->BeginPosition(), e->EndPosition());
     auto [slot, created] = openEdges_.TryEmplace(key, e);
     if (created) return;
-    HalfEdge* o = *slot;
-    if (o->pair) {
+    if (PairWithWaitingEdge(e, *slot)) openEdges_.EraseFound(slot);
+}
+
+bool Model::PairWithWaitingEdge(HalfEdge* e, HalfEdge* waiting) {
+    if (waiting->pair) {
         // Only twins set directly (by the cap triangulation) get here; the edge stays open.
-        engine::Log::Info(o->DumpPolygon());
-        engine::Log::Info(o->pair->DumpPolygon());
+        engine::Log::Info(waiting->DumpPolygon());
+        engine::Log::Info(waiting->pair->DumpPolygon());
         engine::Log::Info(e->DumpPolygon());
-        return;
+        return false;
     }
-    HalfEdge::ConnectFace(e, o);
-    openEdges_.EraseFound(slot);
+    HalfEdge::ConnectFace(e, waiting);
+    return true;
 }
 
 void Model::CloseFace(Face* face) {
@@ -242,7 +258,7 @@ void Model::SharpenEdges() {
                 Vertex* copy = NewVertex();
                 *copy = *e->begin;
                 copy->firstEdge = e;
-                vertices_.push_back(copy);
+                AppendVertex(copy);
                 e->begin = copy;
             }
             e->begin->normal = f->normal;

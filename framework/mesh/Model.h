@@ -9,14 +9,13 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Mesh.h"
+#include "framework/mesh/CutData.h"
 #include "framework/mesh/Face.h"
 #include "framework/mesh/FlatHashMap.h"
 #include "framework/mesh/KeyTypes.h"
 #include "framework/mesh/ObjectPool.h"
 
 namespace Pelmo {
-
-class CutData;
 
 class Model {
 public:
@@ -70,7 +69,8 @@ public:
     std::string DumpOpenEdges(bool fullCheck) const;
 
     // Splits this model by the plane into front (s > tolerance side) and back; both are empty models made
-    // by the caller. This model is only read. Throws std::invalid_argument for a plane that is not finite.
+    // by the caller. This model is only read. Throws std::invalid_argument for a plane that is not finite
+    // and for pieces that are not two distinct empty models other than this one.
     void Cut(Model& front, Model& back, const engine::Plane& plane, float onPlaneTorrelance,
              int cutFacePrimitiveListIndex, const Vector2& cutFaceUvCenter, float cutFaceUvScale) const;
 
@@ -83,7 +83,10 @@ public:
     HalfEdge* AddVertexCopyToFace(Face* face, const Vertex* src) { return face->AddEdge(GetOrCreateVertexCopy(src)); }
     void CloseFace(Face* face);
     void ConnectEdges(HalfEdge* edge);
-    HalfEdge* NewHalfEdge() { return edgePool_.New(); }
+    HalfEdge* NewHalfEdge() {
+        edgeKeysSimple_ = false; // known again only where a build or a cut checks it
+        return edgePool_.New();
+    }
 
     int FaceCount() const { return static_cast<int>(faces_.size()); }
     const std::vector<Face*>& faces() const { return faces_; }
@@ -99,11 +102,25 @@ public:
 
 private:
     Vertex* NewVertex();
+    void AppendVertex(Vertex* v);
+    Vertex* NewVertexCopy(const Vertex* src);
+    // Pairs e with the edge waiting under the same key; false when that edge has a twin already.
+    bool PairWithWaitingEdge(HalfEdge* e, HalfEdge* waiting);
     void Reserve(size_t vertexCount, size_t faceCount, size_t edgeCount);
+    bool IsEmpty() const;
 
     // The cut, in ModelCut.cpp.
-    static void CutFaceConvex(Model& front, Model& back, const Face& face, CutData& data);
-    static void AddCopy(Model& target, const Face& srcFace, CutData& data);
+    static void AddCopy(Model& target, const Face& srcFace, CutData::Side side, CutData& data);
+    static CutData::Split FindSplit(const Face& srcFace, CutData& data);
+    static void AddSplitFace(Model& front, Model& back, const Face& srcFace, const CutData::Split& split,
+                             CutData& data);
+    void CheckEdgeKeys();
+    HalfEdge* AddSourceVertexToFace(Face* face, const Vertex* src, CutData& data);
+    Vertex* NewSourceVertexCopy(const Vertex* src, CutData& data);
+    HalfEdge* AddCrossingToFace(Face* face, const Vertex* crossing, CutData& data);
+    void ConnectPieceEdges(Face* face, CutData& data);
+    void ConnectPieceEdge(HalfEdge* e, CutData& data);
+    void FinishPiece(CutData& data);
     void Close(bool againstPlane, CutData& data, int primitiveListIndex, const Vector2& uvCenter, float uvScale);
     void AddCutFace(bool againstPlane, CutData& data, int primitiveListIndex, const Vector2& uvCenter, float uvScale);
     bool FindCutEdgeLoop(CutData& data);
@@ -112,7 +129,7 @@ private:
     void DivideToConvex(Face* face, CutData& data);
     bool CarveTriangleFrom(Face* face, CutData& data);
     bool TryCarveTriangleFrom(Face* face, HalfEdge* centre, CutData& data);
-    void ReplaceOpenEdge(HalfEdge* from, HalfEdge* to);
+    void ReplaceOpenEdge(HalfEdge* from, HalfEdge* to, CutData& data);
 
     std::vector<Vertex*> vertices_;
     FlatHashMap<PositionPair, HalfEdge*, PositionPairHash> openEdges_;
@@ -121,6 +138,9 @@ private:
     std::vector<VertexPosition*> positionList_;
     bool valid_ = false;
     FlatHashMap<const Vertex*, Vertex*, PointerHash> vertexDic_;
+    // No two position pairs of edges are shared by more than two half-edges, and two that share one are
+    // twins: then a cut pairs the edges of faces it copies whole through the source's twins.
+    bool edgeKeysSimple_ = false;
 
     ObjectPool<Face> facePool_;
     ObjectPool<HalfEdge> edgePool_;

@@ -1,5 +1,6 @@
 // Plane cut: splits the faces the plane crosses, copies the rest to their side, then closes each piece's
 // holes with cap faces traced along the open edges and carved into triangles by ear clipping.
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -16,6 +17,27 @@ constexpr int kMaxRingWalk = 9999;
 constexpr int kMaxCloseRounds = 100;
 constexpr int kMaxTurns = 1000;
 constexpr int kMaxCarvings = 999;
+
+// Positions that equal themselves: a NaN coordinate matches no position, so such edges never find a twin.
+bool IsComparable(const Vector3& p) { return p == p; }
+
+void StepAlongRing(const HalfEdge*& e, int& steps) {
+    e = e->next;
+    if (++steps > kMaxRingWalk) throw std::runtime_error("BAKANA");
+}
+
+// The edge of copy at the place of t in t's face (copy has the same ring from its first edge).
+HalfEdge* MatchingEdge(const HalfEdge& t, const Face& copy) {
+    HalfEdge* e = copy.firstEdge;
+    for (const HalfEdge* f = t.face->firstEdge; f != &t; f = f->next) e = e->next;
+    return e;
+}
+
+uint64_t EdgeKey(const HalfEdge* e) {
+    const auto a = static_cast<uint32_t>(e->begin->position->index);
+    const auto b = static_cast<uint32_t>(e->next->begin->position->index);
+    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
 } // namespace
 
 void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onPlaneTorrelance,
@@ -25,14 +47,16 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
     if (!(onPlaneTorrelance >= 0.0f))
         throw std::invalid_argument("Model.Cut(" + Name + "): the on-plane tolerance must be zero or positive");
 
-    CutData data(plane, onPlaneTorrelance);
-    data.signedDistances.Reserve(positionList_.size() + 64);
-    for (Model* piece : {&front, &back}) {
-        piece->vertexDic_.Reserve(vertices_.size() / 2 + 16);
-        piece->vertexPositions_.Reserve(positionList_.size() / 2 + 16);
-        piece->openEdges_.Reserve(64);
-    }
+    if (&front == &back || &front == this || &back == this || !front.IsEmpty() || !back.IsEmpty())
+        throw std::invalid_argument("Model.Cut(" + Name + "): the pieces must be two distinct empty models");
 
+    CutData data(*this, front, back, plane, onPlaneTorrelance);
+    for (Model* piece : {&front, &back})
+        piece->Reserve(vertices_.size() / 2 + 16, faces_.size() / 2 + 16, faces_.size() * 3 / 2 + 64);
+
+    // First where every face goes and every crossing, so that the pieces know which twins they keep.
+    using Side = CutData::Side;
+    data.faceSides.reserve(faces_.size());
     for (const Face* face : faces_) {
         bool anyFront = false, anyBack = false;
         const HalfEdge* e = face->firstEdge;
@@ -40,67 +64,206 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
             float s = data.GetSignedDistance(e);
             anyFront |= data.IsInFront(s);
             anyBack |= data.IsBehind(s);
+            data.cornerOnPlane |= !data.IsInFront(s) && !data.IsBehind(s);
         }
-        if (anyFront && anyBack)
-            CutFaceConvex(front, back, *face, data);
-        else if (anyFront)
-            AddCopy(front, *face, data);
-        else if (anyBack)
-            AddCopy(back, *face, data);
-        else
-            AddCopy(Vector3::Dot(plane.normal, face->normal) > 0.0f ? back : front, *face, data);
+        Side side = anyFront && anyBack                               ? Side::Split
+                    : anyFront                                        ? Side::Front
+                    : anyBack                                         ? Side::Back
+                    : Vector3::Dot(plane.normal, face->normal) > 0.0f ? Side::Back
+                                                                      : Side::Front;
+        if (side == Side::Split) data.splits.push_back(FindSplit(*face, data));
+        data.faceSides.push_back(side);
+    }
+    data.twinsFromSource = edgeKeysSimple_ && !data.crossingCoincides;
+    if (data.twinsFromSource) data.wholeCopies.assign(faces_.size(), nullptr);
+
+    size_t split = 0;
+    for (size_t i = 0; i < faces_.size(); ++i) {
+        const Side side = data.faceSides[i];
+        if (side == Side::Split) {
+            const CutData::Split& sp = data.splits[split++];
+            if (sp.e2) AddSplitFace(front, back, *faces_[i], sp, data);
+        } else {
+            AddCopy(side == Side::Front ? front : back, *faces_[i], side, data);
+        }
     }
 
     front.Close(true, data, cutFacePrimitiveListIndex, cutFaceUvCenter, cutFaceUvScale);
     back.Close(false, data, cutFacePrimitiveListIndex, cutFaceUvCenter, cutFaceUvScale);
+    front.FinishPiece(data);
+    back.FinishPiece(data);
+    // The pieces' only new edges run along the caps, one twin pair to each position pair, unless a source
+    // corner on the plane or a coinciding crossing brought edges onto positions already joined.
+    front.edgeKeysSimple_ = back.edgeKeysSimple_ = edgeKeysSimple_ && !data.crossingCoincides && !data.cornerOnPlane;
 }
 
-void Model::AddCopy(Model& target, const Face& srcFace, CutData& data) {
+void Model::CheckEdgeKeys() {
+    // Edges bucketed by their smaller position index (a counting sort), then no larger index may occur
+    // more than twice in a bucket. Edges with a NaN corner match nothing and are left out.
+    const size_t n = positionList_.size();
+    std::vector<uint64_t> keys;
+    keys.reserve(faces_.size() * 3);
+    for (const Face* f : faces_) {
+        const HalfEdge* e = f->firstEdge;
+        for (int i = 0; i < f->EdgeCount; ++i, e = e->next) {
+            const VertexPosition *a = e->begin->position, *b = e->next->begin->position;
+            if (static_cast<size_t>(a->index) >= n || positionList_[size_t(a->index)] != a ||
+                static_cast<size_t>(b->index) >= n || positionList_[size_t(b->index)] != b)
+                return; // a record from elsewhere: leave the flag unset
+            if (IsComparable(a->value) && IsComparable(b->value)) keys.push_back(EdgeKey(e));
+        }
+    }
+    std::vector<uint32_t> bucketStart(n + 1, 0);
+    for (uint64_t k : keys) ++bucketStart[(k >> 32) + 1];
+    for (size_t i = 0; i < n; ++i) bucketStart[i + 1] += bucketStart[i];
+    std::vector<uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1), larger(keys.size());
+    for (uint64_t k : keys) larger[fill[k >> 32]++] = static_cast<uint32_t>(k);
+    for (size_t i = 0; i < n; ++i) {
+        const auto first = larger.begin() + bucketStart[i], last = larger.begin() + bucketStart[i + 1];
+        std::sort(first, last);
+        for (auto it = first; last - it > 2; ++it)
+            if (it[0] == it[2]) return;
+    }
+    edgeKeysSimple_ = true;
+}
+
+bool Model::IsEmpty() const {
+    return faces_.empty() && vertices_.empty() && positionList_.empty() && openEdges_.Empty() && vertexDic_.Empty();
+}
+
+void Model::AddCopy(Model& target, const Face& srcFace, CutData::Side side, CutData& data) {
     Face* face = target.CreateEmptyFace(srcFace);
     const HalfEdge* e = srcFace.firstEdge;
-    for (int i = 0; i < srcFace.EdgeCount; ++i, e = e->next) target.AddVertexCopyToFace(face, e->begin);
-    target.CloseFace(face);
+    for (int i = 0; i < srcFace.EdgeCount; ++i, e = e->next) target.AddSourceVertexToFace(face, e->begin, data);
+    if (!data.twinsFromSource) {
+        target.ConnectPieceEdges(face, data);
+        return;
+    }
+    // A twin whose face is copied whole to the same piece is that copy's twin; the edge of the face
+    // copied second joins them.
+    data.wholeCopies[static_cast<size_t>(srcFace.index)] = face;
+    HalfEdge* copy = face->firstEdge;
+    e = srcFace.firstEdge;
+    for (int i = 0; i < srcFace.EdgeCount; ++i, e = e->next, copy = copy->next) {
+        const HalfEdge* t = e->pair;
+        if (t && t->pair == e && t->face != &srcFace && data.IsCopiedWholeTo(t->face, side)) {
+            if (Face* twinFace = data.wholeCopies[static_cast<size_t>(t->face->index)])
+                HalfEdge::ConnectFace(copy, MatchingEdge(*t, *twinFace));
+        } else {
+            data.PieceOf(target).matchedByPosition.push_back(copy);
+            target.ConnectPieceEdge(copy, data);
+        }
+    }
 }
 
-void Model::CutFaceConvex(Model& front, Model& back, const Face& srcFace, CutData& data) {
+HalfEdge* Model::AddSourceVertexToFace(Face* face, const Vertex* src, CutData& data) {
+    CutData::Piece& piece = data.PieceOf(*this);
+    const size_t i = static_cast<size_t>(src->index);
+    // A corner that is not in the source's list (a face built by hand) is copied through the lookup.
+    if (i >= piece.sourceCopies.size() || data.source.vertices_[i] != src) return AddVertexCopyToFace(face, src);
+    Vertex*& copy = piece.sourceCopies[i];
+    if (!copy) copy = NewSourceVertexCopy(src, data);
+    return face->AddEdge(copy);
+}
+
+Vertex* Model::NewSourceVertexCopy(const Vertex* src, CutData& data) {
+    const VertexPosition* p = src->position;
+    const size_t i = static_cast<size_t>(p->index);
+    std::vector<VertexPosition*>& records = data.PieceOf(*this).sourcePositionCopies;
+    // The record is found by value once per source position; a NaN position matches nothing, so its
+    // corners get a record each.
+    if (!IsComparable(p->value) || i >= records.size() || data.source.positionList_[i] != p) return NewVertexCopy(src);
+    Vertex* v = NewVertex();
+    v->CopyAttributesFrom(*src);
+    if (records[i])
+        v->position = records[i];
+    else
+        records[i] = GetOrCreateVertexPositionCopy(p->value, v);
+    AppendVertex(v);
+    return v;
+}
+
+HalfEdge* Model::AddCrossingToFace(Face* face, const Vertex* crossing, CutData& data) {
+    Vertex*& copy = data.PieceOf(*this).crossingCopies[static_cast<size_t>(crossing->index)];
+    if (!copy) copy = NewVertexCopy(crossing);
+    return face->AddEdge(copy);
+}
+
+void Model::ConnectPieceEdges(Face* face, CutData& data) {
+    std::vector<HalfEdge*>& matched = data.PieceOf(*this).matchedByPosition;
+    HalfEdge* e = face->firstEdge;
+    for (int i = 0; i < face->EdgeCount; ++i, e = e->next) {
+        matched.push_back(e);
+        ConnectPieceEdge(e, data);
+    }
+}
+
+void Model::ConnectPieceEdge(HalfEdge* e, CutData& data) {
+    if (!IsComparable(e->BeginPosition()) || !IsComparable(e->EndPosition())) {
+        ConnectEdges(e);
+        return;
+    }
+    FlatHashMap<uint64_t, HalfEdge*, EdgeKeyHash>& open = data.PieceOf(*this).openEdges;
+    auto [slot, created] = open.TryEmplace(EdgeKey(e), e);
+    if (!created && PairWithWaitingEdge(e, *slot)) open.EraseFound(slot);
+}
+
+void Model::FinishPiece(CutData& data) {
+    data.PieceOf(*this).openEdges.ForEach([this](uint64_t, HalfEdge* e) {
+        openEdges_.TryEmplace(PositionPair(e->BeginPosition(), e->EndPosition()), e);
+    });
+}
+
+CutData::Split Model::FindSplit(const Face& srcFace, CutData& data) {
+    CutData::Split split;
     const HalfEdge* start = srcFace.firstEdge;
     int i = 0;
     for (; i < srcFace.EdgeCount; ++i, start = start->next)
         if (data.IsInFront(data.GetSignedDistance(start))) break;
-    if (i == srcFace.EdgeCount) return;
+    if (i == srcFace.EdgeCount) return split;
 
     int steps = 0;
-    auto step = [&steps](const HalfEdge*& e) {
-        e = e->next;
-        if (++steps > kMaxRingWalk) throw std::runtime_error("BAKANA");
-    };
     const HalfEdge* e2 = start;
-    while (!data.IsBehind(data.GetSignedDistance(e2->next))) step(e2);
+    while (!data.IsBehind(data.GetSignedDistance(e2->next))) StepAlongRing(e2, steps);
     const HalfEdge* e3 = e2->next;
-    while (!data.IsInFront(data.GetSignedDistance(e3->next))) step(e3);
+    while (!data.IsInFront(data.GetSignedDistance(e3->next))) StepAlongRing(e3, steps);
 
     const float b = data.GetSignedDistance(e2), s2 = data.GetSignedDistance(e2->next);
     const float a = data.GetSignedDistance(e3), s3 = data.GetSignedDistance(e3->next);
-    const Vertex* x2 = b <= data.tolerance ? nullptr : data.CreateLerpVertex(e2->begin, e2->next->begin, b / (b - s2));
-    const Vertex* x3 = a >= -data.tolerance ? nullptr : data.CreateLerpVertex(e3->begin, e3->next->begin, a / (a - s3));
+    split.e2 = e2;
+    split.e3 = e3;
+    split.x2 = b <= data.tolerance ? nullptr : data.CreateLerpVertex(e2->begin, e2->next->begin, b / (b - s2));
+    split.x3 = a >= -data.tolerance ? nullptr : data.CreateLerpVertex(e3->begin, e3->next->begin, a / (a - s3));
+    return split;
+}
 
+void Model::AddSplitFace(Model& front, Model& back, const Face& srcFace, const CutData::Split& split, CutData& data) {
+    const HalfEdge *e2 = split.e2, *e3 = split.e3;
+    const Vertex *x2 = split.x2, *x3 = split.x3;
+    int steps = 0;
     Face* backFace = back.CreateEmptyFace(srcFace);
-    back.AddVertexCopyToFace(backFace, x2 ? x2 : e2->begin);
-    for (const HalfEdge* e = e2->next;; step(e)) {
-        back.AddVertexCopyToFace(backFace, e->begin);
+    if (x2)
+        back.AddCrossingToFace(backFace, x2, data);
+    else
+        back.AddSourceVertexToFace(backFace, e2->begin, data);
+    for (const HalfEdge* e = e2->next;; StepAlongRing(e, steps)) {
+        back.AddSourceVertexToFace(backFace, e->begin, data);
         if (e == e3) break;
     }
-    if (x3) back.AddVertexCopyToFace(backFace, x3);
-    back.CloseFace(backFace);
+    if (x3) back.AddCrossingToFace(backFace, x3, data);
+    back.ConnectPieceEdges(backFace, data);
 
     Face* frontFace = front.CreateEmptyFace(srcFace);
-    front.AddVertexCopyToFace(frontFace, x3 ? x3 : e3->begin);
-    for (const HalfEdge* e = e3->next;; step(e)) {
-        front.AddVertexCopyToFace(frontFace, e->begin);
+    if (x3)
+        front.AddCrossingToFace(frontFace, x3, data);
+    else
+        front.AddSourceVertexToFace(frontFace, e3->begin, data);
+    for (const HalfEdge* e = e3->next;; StepAlongRing(e, steps)) {
+        front.AddSourceVertexToFace(frontFace, e->begin, data);
         if (e == e2) break;
     }
-    if (x2) front.AddVertexCopyToFace(frontFace, x2);
-    front.CloseFace(frontFace);
+    if (x2) front.AddCrossingToFace(frontFace, x2, data);
+    front.ConnectPieceEdges(frontFace, data);
 }
 
 void Model::Close(bool againstPlane, CutData& data, int primitiveListIndex, const Vector2& uvCenter, float uvScale) {
@@ -108,11 +271,8 @@ void Model::Close(bool againstPlane, CutData& data, int primitiveListIndex, cons
     data.cutEdgeCursor = 0;
     data.takenCutEdges.Clear();
     data.traceCount = 0;
-    for (const Face* f : faces_) {
-        HalfEdge* e = f->firstEdge;
-        for (int i = 0; i < f->EdgeCount; ++i, e = e->next)
-            if (!e->pair) data.cutEdges.push_back(e);
-    }
+    for (HalfEdge* e : data.PieceOf(*this).matchedByPosition)
+        if (!e->pair) data.cutEdges.push_back(e);
     for (int round = 0;; ++round) {
         while (data.cutEdgeCursor < data.cutEdges.size() && data.takenCutEdges.Find(data.cutEdges[data.cutEdgeCursor]))
             ++data.cutEdgeCursor;
@@ -186,7 +346,7 @@ Face* Model::CreateCutFace(int primitiveListIndex, bool againstPlane, const Vect
         v->uv = uvCenter + (data.projected[i] - mid) * uvScale;
         data.faceEdges.push_back(face->AddEdge(v));
     }
-    for (HalfEdge* e : data.faceEdges) ConnectEdges(e);
+    for (HalfEdge* e : data.faceEdges) ConnectPieceEdge(e, data);
     return face;
 }
 
@@ -204,7 +364,7 @@ bool Model::CarveTriangleFrom(Face* face, CutData& data) {
     return false;
 }
 
-bool Model::TryCarveTriangleFrom(Face* face, HalfEdge* centre, CutData&) {
+bool Model::TryCarveTriangleFrom(Face* face, HalfEdge* centre, CutData& data) {
     HalfEdge* ea = centre->prev;
     HalfEdge* ec = centre->next;
     const Vector3& a = ea->BeginPosition();
@@ -212,10 +372,13 @@ bool Model::TryCarveTriangleFrom(Face* face, HalfEdge* centre, CutData&) {
     const Vector3& c = ec->BeginPosition();
     const Vector3& n = face->normal;
     if (CutData::GetCrossValue(n, a, b, c) < 0.0f) return false;
+    const Vector3 inAB = CutData::EdgeInward(a, b, n), inBC = CutData::EdgeInward(b, c, n),
+                  inCA = CutData::EdgeInward(c, a, n);
     for (const HalfEdge* p = ec->next; p != ea; p = p->next) {
         const Vector3& q = p->BeginPosition();
-        if (CutData::IsInFrontOfEdge(q, a, b, n) && CutData::IsInFrontOfEdge(q, b, c, n) &&
-            CutData::IsInFrontOfEdge(q, c, a, n))
+        // The new edge c-a first: on a convex loop every other corner lies beyond it.
+        if (CutData::IsInFrontOfEdge(q, c, inCA) && CutData::IsInFrontOfEdge(q, a, inAB) &&
+            CutData::IsInFrontOfEdge(q, b, inBC))
             return false;
     }
 
@@ -227,18 +390,20 @@ bool Model::TryCarveTriangleFrom(Face* face, HalfEdge* centre, CutData&) {
     if (ea->pair)
         HalfEdge::ConnectFace(ab, ea->pair);
     else
-        ReplaceOpenEdge(ea, ab);
+        ReplaceOpenEdge(ea, ab, data);
     if (centre->pair)
         HalfEdge::ConnectFace(bc, centre->pair);
     else
-        ReplaceOpenEdge(centre, bc);
+        ReplaceOpenEdge(centre, bc, data);
     face->Cut(ea, ec, ca);
     return true;
 }
 
-void Model::ReplaceOpenEdge(HalfEdge* from, HalfEdge* to) {
-    if (HalfEdge** slot = openEdges_.Find(PositionPair(from->BeginPosition(), from->EndPosition())))
-        if (*slot == from) *slot = to;
+void Model::ReplaceOpenEdge(HalfEdge* from, HalfEdge* to, CutData& data) {
+    HalfEdge** slot = IsComparable(from->BeginPosition()) && IsComparable(from->EndPosition())
+                          ? data.PieceOf(*this).openEdges.Find(EdgeKey(from))
+                          : openEdges_.Find(PositionPair(from->BeginPosition(), from->EndPosition()));
+    if (slot && *slot == from) *slot = to;
 }
 
 } // namespace Pelmo

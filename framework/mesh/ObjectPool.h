@@ -1,19 +1,32 @@
 // Chunked storage with stable addresses: a model's faces, half-edges, vertices and position records live
-// here and die with the model, so building a piece costs no allocation per element.
+// here and die with the model, so building a piece costs no allocation per element. A chunk is constructed
+// one object at a time as it is handed out, so capacity reserved but never used costs no memory touched.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace Pelmo {
 
 template <class T> class ObjectPool {
+    // Chunks are dropped without running destructors.
+    static_assert(std::is_trivially_destructible_v<T>);
+
 public:
+    ObjectPool() = default;
+    ObjectPool(const ObjectPool&) = delete;
+    ObjectPool& operator=(const ObjectPool&) = delete;
+    ~ObjectPool() {
+        for (Chunk& c : chunks_) std::allocator<T>().deallocate(c.objects, c.capacity);
+    }
+
     T* New() {
         if (used_ == capacity_) Grow(nextChunk_);
-        return &chunks_.back()[used_++];
+        return ::new (static_cast<void*>(chunks_.back().objects + used_++)) T();
     }
     // The next chunk holds at least `count` more objects.
     void Reserve(size_t count) {
@@ -21,14 +34,20 @@ public:
     }
 
 private:
+    struct Chunk {
+        T* objects;
+        size_t capacity;
+    };
+
     void Grow(size_t count) {
-        chunks_.push_back(std::make_unique<T[]>(count));
+        chunks_.reserve(chunks_.size() + 1);
+        chunks_.push_back({std::allocator<T>().allocate(count), count});
         capacity_ = count;
         used_ = 0;
         nextChunk_ = std::min<size_t>(count * 2, 16384);
     }
 
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::vector<Chunk> chunks_;
     size_t capacity_ = 0;
     size_t used_ = 0;
     size_t nextChunk_ = 32;

@@ -17,6 +17,9 @@ public:
     engine::Color32 color{0, 0, 0, 0};
     VertexPosition* position = nullptr;
     HalfEdge* firstEdge = nullptr; // the most recently added half-edge that begins here
+    // Where the vertex sits in its model's vertex list (a crossing made by a cut: its number in that cut), so
+    // that a cut finds its copies in plain tables instead of hashing pointers.
+    int index = -1;
 
     // Every attribute but the position record (and the edge, which belongs to the face being built).
     void CopyAttributesFrom(const Vertex& src) {

@@ -11,6 +11,7 @@ class VertexPosition {
 public:
     engine::Vector3 value;
     Vertex* firstVertex = nullptr; // the vertex that created the record
+    int index = -1;                // where the record sits in its model's position list
 
     void Add(const engine::Vector3& delta) { value += delta; }
     void SetFirstVertex(Vertex* v) { firstVertex = v; }

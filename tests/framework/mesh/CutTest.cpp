@@ -177,6 +177,48 @@ TEST(ModelCut, RejectsPlanesThatAreNotFinite) {
     EXPECT_EQ(front.FaceCount() + back.FaceCount(), 0);
 }
 
+TEST(ModelCut, RejectsPiecesThatAreNotTwoEmptyModels) {
+    auto cube = MakeCube();
+    const Plane plane(Vector3(0, 1, 0), 0.1f);
+    Model used("used"), other("other");
+    cube->Cut(used, other, plane, 0.0f, kCapIndex, Vector2(), 0.0f);
+    Model front("f"), back("b");
+    EXPECT_THROW(cube->Cut(used, back, plane, 0.0f, kCapIndex, Vector2(), 0.0f), std::invalid_argument);
+    EXPECT_THROW(cube->Cut(front, front, plane, 0.0f, kCapIndex, Vector2(), 0.0f), std::invalid_argument);
+    EXPECT_EQ(front.FaceCount() + back.FaceCount(), 0);
+}
+
+// Pieces carry their twins into the next cut: a piece cut again, and its piece again, stays closed, each
+// twin running back between exactly the same two positions.
+TEST(ModelCut, PiecesCutAgainStayClosedWithExactTwins) {
+    std::mt19937 rng(99u);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() >> 8) / float(1u << 24); };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::unique_ptr<Model>> chain;
+        chain.push_back(round % 2 ? MakeSphere(6) : MakeCapsule(10, 3));
+        for (int depth = 0; depth < 4; ++depth) {
+            Vector3 n(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+            if (n.magnitude() < 0.1f) n = Vector3(0, 0, 1);
+            const Plane plane(n, Vector3(uniform(-0.2f, 0.2f), uniform(-0.2f, 0.2f), uniform(-0.2f, 0.2f)));
+            auto front = std::make_unique<Model>("f"), back = std::make_unique<Model>("b");
+            chain.back()->Cut(*front, *back, plane, depth % 2 ? 1e-4f : 0.0f, kCapIndex + depth, Vector2(), 0.0f);
+            SCOPED_TRACE("round " + std::to_string(round) + " depth " + std::to_string(depth));
+            int badTwins = 0;
+            for (const Model* piece : {front.get(), back.get()}) {
+                EXPECT_TRUE(piece->IsClosed(true) && piece->IsClosed(false));
+                for (const Face* f : piece->faces()) {
+                    const HalfEdge* e = f->firstEdge;
+                    for (int i = 0; i < f->EdgeCount; ++i, e = e->next)
+                        badTwins += e->pair && (e->pair->pair != e || !(e->pair->BeginPosition() == e->EndPosition()) ||
+                                                !(e->pair->EndPosition() == e->BeginPosition()));
+                }
+            }
+            EXPECT_EQ(badTwins, 0);
+            chain.push_back(std::move(front->FaceCount() >= back->FaceCount() ? front : back));
+        }
+    }
+}
+
 TEST(ModelCut, CrossingOfASharedEdgeIsOnePositionRecordPerPiece) {
     auto tetra = MakeTetrahedron();
     CutResult r = CutChecked(*tetra, Plane(Vector3(0, 1, 0), 0.1f), 0.0f);
