@@ -17,10 +17,10 @@ class Autopilot : public engine::Component {
     HP_COMPONENT(Autopilot)
 public:
     // Sideways drag per road half-width of offset from the centre line, and per radian of heading error.
-    float offsetGain = 0.8f;
-    float headingGain = 0.5f;
+    float offsetGain = 1.5f;
+    float headingGain = 1.0f;
     // Constant upward drag: a steady lean, so the man runs rather than walks.
-    float lean = 0.25f;
+    float lean = 0.1f;
     // The drag never goes further than this, in units of the screen's shorter side.
     float maxDrag = 0.45f;
 

@@ -16,9 +16,9 @@ TEST(Autopilot, DragSteersTowardsTheCentreLineAndTheRoadsDirection) {
         float expectedRight;
     } cases[] = {
         {"on the line, heading along", {0, 0, 0}, {0, 0, 1}, 0.0f},
-        {"half a half-width right", {2.5f, 0, 0}, {0, 0, 1}, -0.4f},
-        {"left of the line", {-2.5f, 0, 0}, {0, 0, 1}, 0.4f},
-        {"heading 30° right", {0, 0, 0}, {0.5f, 0, 0.8660254f}, -0.5f * 0.5235988f},
+        {"half a half-width right", {2.5f, 0, 0}, {0, 0, 1}, -0.45f},
+        {"a fifth of a half-width left", {-1.0f, 0, 0}, {0, 0, 1}, 0.3f},
+        {"heading 20° right", {0, 0, 0}, {0.34202014f, 0, 0.9396926f}, -0.34906585f},
         {"far off to the right: clamped", {50, 0, 0}, {0, 0, 1}, -0.45f},
         {"standing still", {0, 0, 0}, {0, 0, 0}, 0.0f},
     };
