@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "halfpipe: %s\n%s\n", error.c_str(), CommandLine::Usage().c_str());
         return 2;
     }
+    if (cl.help) {
+        std::printf("%s\n", CommandLine::Usage().c_str());
+        return 0;
+    }
     if (!cl.logFile.empty() && !Log::SetFile(cl.logFile)) {
         std::fprintf(stderr, "halfpipe: cannot open log file %s\n", cl.logFile.c_str());
         return 3;

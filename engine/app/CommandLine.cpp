@@ -99,6 +99,10 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
     };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            continue;
+        }
         if (arg == "--headless" || arg == "--bot") {
             (arg == "--bot" ? bot : headless) = true;
             continue;

@@ -22,6 +22,7 @@ struct CommandLine {
     std::string screenshotFile;
     std::optional<double> screenshotAt; // game time; the first frame when absent
     bool bot = false;
+    bool help = false;                                            // --help / -h: print the usage line and exit 0
     std::string scene = "Scenes/Game";                            // --scene PATH: the scene resource to start with
     std::vector<std::pair<std::string, std::string>> abOverrides; // --ab PREFIX=VALUE
 
