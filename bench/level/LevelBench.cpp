@@ -72,6 +72,29 @@ void Run(benchmark::State& state, bool withGame) {
     state.counters["rival"] = rival ? 1 : 0;
 }
 
+// What LoadLevel does before the first physics step: the course template instantiated, its course built,
+// the character loaded and started, the worker pool created; then the level is disposed and destroyed.
+void BM_LoadLevel(benchmark::State& state) {
+    engine::Log::SetStderrEnabled(false);
+    engine::SceneManager::Reset();
+    engine::Scene* scene = engine::SceneManager::CreateScene("Game");
+    engine::SceneManager::SetActiveScene(scene);
+    engine::GameObject* levelTemplate = engine::Resources::LoadTemplate("Levels/Level06");
+    engine::Resources::LoadTemplate("Men/ManDefault");
+    for (auto _ : state) {
+        Level* level = engine::Instantiate(levelTemplate)->GetComponent<Level>();
+        level->ManualStart(nullptr, "ManDefault", std::nullopt, 7, 7, nullptr, "", 0, 21, nullptr, 0);
+        benchmark::DoNotOptimize(level);
+        state.PauseTiming();
+        level->ManualStop();
+        engine::DestroyImmediate(level->gameObject());
+        state.ResumeTiming();
+    }
+    engine::SceneManager::Reset();
+    engine::Log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
+
 void BM_LevelStep(benchmark::State& state) { Run(state, true); }
 void BM_LevelPhysicsOnly(benchmark::State& state) { Run(state, false); }
 BENCHMARK(BM_LevelStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
