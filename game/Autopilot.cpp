@@ -13,6 +13,7 @@
 #include "game/IPlayer.h"
 #include "game/Level.h"
 #include "game/Player.h"
+#include "game/Terrain/RouteTerrain.h"
 
 using engine::Quaternion;
 using engine::Vector2;
@@ -31,20 +32,36 @@ void Autopilot::Fields(engine::FieldVisitor& v) {
     Field(v, "headingGain", headingGain);
     Field(v, "lean", lean);
     Field(v, "maxDrag", maxDrag);
+    Field(v, "lookAhead", lookAhead);
 }
 
 Vector2 Autopilot::CalcDrag(const Vector3& position, const Vector3& moveForward, const Quaternion& roadPose,
-                            const Vector3& roadCenter, float roadWidth) const {
+                            const Vector3& roadCenter, float roadWidth, const Vector3& roadAhead) const {
     const Vector3 right = roadPose * Vector3::right();
     const Vector3 up = roadPose * Vector3::up();
-    const Vector3 forward = roadPose * Vector3::forward();
     const float halfWidth = std::max(roadWidth * 0.5f, 1.0f);
     const float offset = Vector3::Dot(position - roadCenter, right) / halfWidth; // + when right of centre
-    // Heading error on the road's plane: + when the man heads to the right of the road's direction.
+    // Heading error on the road's plane, against the way to the centre line ahead: + when the man heads to the
+    // right of it. Aiming ahead turns him into a bend before he is carried to its outside.
     const Vector3 flat = Vector3::ProjectOnPlane(moveForward, up);
-    const float heading = flat == Vector3() ? 0.0f : Vector3::SignedAngle(forward, flat, up) * engine::Mathf::Deg2Rad;
+    Vector3 aim = Vector3::ProjectOnPlane(roadAhead - position, up);
+    if (aim.sqrMagnitude() < 1e-6f) aim = roadPose * Vector3::forward();
+    const float heading = flat == Vector3() ? 0.0f : Vector3::SignedAngle(aim, flat, up) * engine::Mathf::Deg2Rad;
     const float dragRight = std::clamp(-offsetGain * offset - headingGain * heading, -maxDrag, maxDrag);
     return {dragRight, std::clamp(lean, -maxDrag, maxDrag)};
+}
+
+Vector3 Autopilot::RoadAhead(const RouteTerrain& terrain, const Vector3& position) const {
+    const float s = terrain.GetParameterizedPosition(position);
+    // Progress is the parameter over the route's end, so one unit of parameter tells where the route ends.
+    const float progressPerUnit = terrain.GetProgress(1.0f);
+    const float end = progressPerUnit > 0 ? 1.0f / progressPerUnit : s;
+    const Vector3 here = terrain.GetRoadCenter(s);
+    // The route's parameter is not a length: step it by the distance one unit of it covers here.
+    const float probe = std::min(s + 1.0f, end);
+    const float unitLength = probe > s ? (terrain.GetRoadCenter(probe) - here).magnitude() / (probe - s) : 0.0f;
+    if (unitLength <= 1e-4f) return terrain.GetRoadCenter(end);
+    return terrain.GetRoadCenter(std::min(s + lookAhead / unitLength, end));
 }
 
 Level* Autopilot::FindLevel() {
@@ -88,8 +105,10 @@ void Autopilot::Update() {
         Lift();
         return;
     }
-    Press(CalcDrag(player->CenterPosition(), player->LastMoveForward(), level->RoadPose(), level->RoadCenter(),
-                   level->RoadWidth()));
+    const Vector3 position = player->CenterPosition();
+    const Vector3 ahead = level->terrain ? RoadAhead(*level->terrain.get(), position) : level->RoadCenter();
+    Press(CalcDrag(position, player->LastMoveForward(), level->RoadPose(), level->RoadCenter(), level->RoadWidth(),
+                   ahead));
 }
 
 void Autopilot::Press(Vector2 drag) {

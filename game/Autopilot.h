@@ -12,27 +12,33 @@
 #include "engine/scene/Component.h"
 
 class Level;
+class RouteTerrain;
 
 class Autopilot : public engine::Component {
     HP_COMPONENT(Autopilot)
 public:
     // Sideways drag per road half-width of offset from the centre line, and per radian of heading error.
-    float offsetGain = 1.5f;
+    float offsetGain = 2.5f;
     float headingGain = 1.0f;
     // Constant upward drag: a steady lean, so the man runs rather than walks.
     float lean = 0.1f;
     // The drag never goes further than this, in units of the screen's shorter side.
     float maxDrag = 0.45f;
+    // How far ahead along the road, in units, the man is aimed at the centre line.
+    float lookAhead = 6.0f;
 
     void Fields(engine::FieldVisitor& v) override;
     void Update() override;
 
-    // The drag (right, up) for a man at `position` moving along `moveForward` on a road with the given frame.
+    // The drag (right, up) for a man at `position` moving along `moveForward` on a road with the given frame,
+    // whose centre line passes `roadAhead` a little further on.
     engine::Vector2 CalcDrag(const engine::Vector3& position, const engine::Vector3& moveForward,
-                             const engine::Quaternion& roadPose, const engine::Vector3& roadCenter,
-                             float roadWidth) const;
+                             const engine::Quaternion& roadPose, const engine::Vector3& roadCenter, float roadWidth,
+                             const engine::Vector3& roadAhead) const;
 
 private:
+    // The centre line `lookAhead` units further along the road than `position`: the road a player sees ahead.
+    engine::Vector3 RoadAhead(const RouteTerrain& terrain, const engine::Vector3& position) const;
     Level* FindLevel();
     // Taps the close button of an advertisement on screen; true while one is being handled.
     bool CloseAdvertisement();
