@@ -44,6 +44,7 @@ def load(name, size):
     w, h, px = read_png(f"{work}/{name}.png")
     check((w, h) == size, f"{name}: size is {w}x{h}, not {size[0]}x{size[1]}")
     s = w / 540  # regions below are in 540×960 pixels; the canvas scales with the window
+    # (the speed meter and retry button sit above the ad banner at the bottom)
     def count(x0, y0, x1, y1, pred):
         step = max(1, int(s))
         return sum(1 for y in range(int(y0 * s), int(y1 * s), step) for x in range(int(x0 * s), int(x1 * s), step)
@@ -66,13 +67,13 @@ for name, size in (("small", (540, 960)), ("large", (1080, 1920))):
     check(count(340, 35, 450, 85, white) > 150, f"{name}: no money number")
     check(count(240, 20, 300, 42, white) > 40, f"{name}: no LEVEL label")
     check(count(245, 55, 315, 118, white) > 250, f"{name}: no level number")
-    check(count(190, 825, 300, 895, white) > 700, f"{name}: no speed digits")
-    check(count(140, 900, 240, 915, orange) > 100, f"{name}: no speed gauge")
+    check(count(190, 760, 300, 830, white) > 700, f"{name}: no speed digits")
+    check(count(140, 835, 240, 850, orange) > 100, f"{name}: no speed gauge")
     check(count(100, 280, 440, 400, white) < 20, f"{name}: the level-complete splash is showing")
-    check(count(120, 800, 420, 940, retry) == 0, f"{name}: the retry button is showing")
+    check(count(120, 735, 420, 875, retry) == 0, f"{name}: the retry button is showing")
 
 s, px, count = load("later", (540, 960))
-check(count(170, 835, 370, 905, retry) > 4000, "later: the retry button is not up")
+check(count(170, 770, 370, 840, retry) > 4000, "later: the retry button is not up")
 check(count(100, 280, 440, 400, white) > 2000, "later: no level-complete splash")
 check(count(340, 35, 450, 85, white) > 150, "later: no money number")
 
