@@ -79,10 +79,10 @@ void main() {
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(l + v);
     float shininess = mix(24.0, 128.0, uMetallic);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * ndl;
+    float highlight = pow(max(dot(n, h), 0.0), shininess) * ndl;
     vec3 diffuse = base.rgb * (1.0 - 0.85 * uMetallic);
     vec3 f0 = mix(vec3(0.04), base.rgb, uMetallic);
-    vec3 color = uAmbient * (diffuse + f0 * 0.5) + (diffuse * ndl + f0 * spec * 2.0) * uLightColor * shadow + uEmission;
+    vec3 color = uAmbient * (diffuse + f0 * 0.5) + (diffuse * ndl + f0 * highlight * 2.0) * uLightColor * shadow + uEmission;
     if (uFogOn != 0) {
         float visibility = exp(-uFogDensity * length(uCameraPos - vWorld));
         color = mix(uFogColor, color, clamp(visibility, 0.0, 1.0));
