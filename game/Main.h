@@ -157,6 +157,8 @@ private:
     void UpdateCamera0(float deltaTime);
     void UpdateCamera5(float deltaTime);
     void UpdateCamera7(float deltaTime);
+    // The tilted look-ahead shared by modes 5 and 7.
+    void UpdateCameraTilted(float deltaTime, bool mode7);
     void UpdateCamera10(float deltaTime, bool sideOnGoal, float proximityColliderRadius, float proximityAvoidance,
                         bool colliderSwitchEnabled, float collisionAngleOffset, float nearCollisionAngleOffset);
     void UpdateCamera28(float deltaTime, float proximityColliderRadius, float proximityAvoidance);

@@ -1,5 +1,6 @@
 // The follow camera: every physics step Main decides where the camera looks and which points it keeps in
 // view, and hands that to the camera rig. The camera version picks one of the designs.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -99,7 +100,13 @@ void Main::UpdateCamera0(float deltaTime) {
     cameraController->FitByMove(view, kTopMargin, kBottomMargin, kLeftMargin, kRightMargin, cameraPoints);
 }
 
-void Main::UpdateCamera5(float deltaTime) {
+void Main::UpdateCamera5(float deltaTime) { UpdateCameraTilted(deltaTime, false); }
+
+// Mode 7 is mode 5 with two changes: being below the centre height tilts too, and the box is kept around the
+// smoothed position with the centre's own height range added.
+void Main::UpdateCamera7(float deltaTime) { UpdateCameraTilted(deltaTime, true); }
+
+void Main::UpdateCameraTilted(float deltaTime, bool mode7) {
     const CameraSettings& cs = cameraSettings;
     const MainLevel::PlayerView player = level->Player();
     const Vector3 c = player.massCenter;
@@ -113,43 +120,21 @@ void Main::UpdateCamera5(float deltaTime) {
         angle += cs.angleXOffsetOnCollide5;
     else if (cameraController->NearCollision())
         angle += cs.angleXOffsetOnNearCollision5;
-    angle += cs.angleXOffsetHeightFactor5 * std::max(0.0f, c.y - level->RoadCenter().y - cs.angleXOffsetCenterHeight5);
+    const float height = c.y - level->RoadCenter().y - cs.angleXOffsetCenterHeight5;
+    angle += cs.angleXOffsetHeightFactor5 * (mode7 ? std::abs(height) : std::max(0.0f, height));
 
     cameraPoints.clear();
-    cameraPoints.push_back(c);
-    cameraPoints.push_back(s);
-    AddBox(cameraPoints, s, a, r);
-    const Vector3 n = Quaternion::AngleAxis(angle, a.rt) * a.f;
-    const Vector3 target =
-        cs.sideView ? Vector3::right() : n + (player.lastMoveForward - n) * Mathf::Clamp01(cs.moveForwardBlend5);
-    SmoothCameraForward(target, deltaTime);
-    cameraController->FitByMove(smoothedCameraForward, kTopMargin, kBottomMargin, kLeftMargin, kRightMargin,
-                                cameraPoints);
-}
-
-void Main::UpdateCamera7(float deltaTime) {
-    const CameraSettings& cs = cameraSettings;
-    const MainLevel::PlayerView player = level->Player();
-    const Vector3 c = player.massCenter;
-    const Vector3 s = SmoothPlayerPosition(c, deltaTime);
-    const float r =
-        cs.viewRadius * (cs.sideView ? cs.viewRadiusSideMultiplier : 1) * (player.alive ? 1 : cs.deathViewRadiusFactor);
-    const RoadAxes a(level->RoadPose());
-    cameraController->SetUpVectorHint(a.u);
-    float angle = player.alive ? cs.cameraAngleX : cs.deathCameraAngleX;
-    if (cameraController->Colliding())
-        angle += cs.angleXOffsetOnCollide5;
-    else if (cameraController->NearCollision())
-        angle += cs.angleXOffsetOnNearCollision5;
-    // Unlike mode 5, being below the centre height tilts too.
-    angle += cs.angleXOffsetHeightFactor5 * std::abs(c.y - level->RoadCenter().y - cs.angleXOffsetCenterHeight5);
-
-    cameraPoints.clear();
-    cameraPoints.push_back(s);
-    AddBox(cameraPoints, s, a, r);
-    cameraPoints.push_back(c);
-    cameraPoints.push_back(c - a.u * r);
-    cameraPoints.push_back(c + a.u * r);
+    if (mode7) {
+        cameraPoints.push_back(s);
+        AddBox(cameraPoints, s, a, r);
+        cameraPoints.push_back(c);
+        cameraPoints.push_back(c - a.u * r);
+        cameraPoints.push_back(c + a.u * r);
+    } else {
+        cameraPoints.push_back(c);
+        cameraPoints.push_back(s);
+        AddBox(cameraPoints, s, a, r);
+    }
     const Vector3 n = Quaternion::AngleAxis(angle, a.rt) * a.f;
     const Vector3 target =
         cs.sideView ? Vector3::right() : n + (player.lastMoveForward - n) * Mathf::Clamp01(cs.moveForwardBlend5);
