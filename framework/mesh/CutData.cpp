@@ -87,6 +87,8 @@ Vertex* CutData::CreateLerpVertex(const Vertex* v0, const Vertex* v1, float blen
         VertexPosition* record = positionPool_.New();
         record->value = Vector3::Lerp(v0->Position(), v1->Position(), blend);
         record->firstVertex = v;
+        record->index = crossingPositionCount_++;
+        for (Piece* piece : {&front, &back}) piece->crossingPositionCopies.push_back(nullptr);
         *slot = record;
         StoreCrossingDistance(record->value);
     }

@@ -26,6 +26,7 @@ public:
         Model* model = nullptr;
         std::vector<Vertex*> sourceCopies;   // by source vertex index
         std::vector<Vertex*> crossingCopies; // by crossing number
+        std::vector<VertexPosition*> crossingPositionCopies; // by the number of the crossing's record
         // By source position index: the piece's record at that position, once a copied corner made it.
         std::vector<VertexPosition*> sourcePositionCopies;
         // Edges waiting for a twin, keyed by the piece's two position record indices (smaller first). The
@@ -82,7 +83,7 @@ public:
         const Vertex* x3 = nullptr;
     };
     std::vector<Split> splits;
-    std::vector<Face*> wholeCopies; // by source face index: the piece face copied from it
+    std::vector<HalfEdge*> wholeCopies; // by source face index: the ring of the piece face copied from it
     bool cornerOnPlane = false;     // some source corner lies within the tolerance
     // A crossing fell exactly on a source position or on another crossing: its edges may then share
     // positions with source edges, so every edge is matched by position.
@@ -134,6 +135,7 @@ private:
     std::vector<float> sourceDistances_;
     std::vector<uint8_t> sourceDistanceKnown_;
     int crossingCount_ = 0;
+    int crossingPositionCount_ = 0;
     ObjectPool<Vertex> vertexPool_;
     ObjectPool<VertexPosition> positionPool_;
 };

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/mesh/BlockCache.h"
+
 namespace Pelmo {
 
 template <class K, class V, class Hash, class Eq = std::equal_to<K>> class FlatHashMap {
@@ -96,7 +98,7 @@ private:
     static uint32_t Tag(const K& key) { return static_cast<uint32_t>(Hash{}(key)); }
 
     void Rehash(size_t count) {
-        std::vector<Slot> old = std::move(slots_);
+        std::vector<Slot, CachedAllocator<Slot>> old = std::move(slots_);
         slots_.assign(count, Slot{});
         mask_ = count - 1;
         size_ = 0;
@@ -104,7 +106,7 @@ private:
             if (s.used) TryEmplace(s.key, s.value);
     }
 
-    std::vector<Slot> slots_;
+    std::vector<Slot, CachedAllocator<Slot>> slots_;
     size_t size_ = 0;
     size_t mask_ = 0;
 };

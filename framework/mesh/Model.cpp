@@ -26,7 +26,7 @@ void Model::Reserve(size_t vertexCount, size_t faceCount, size_t edgeCount) {
     vertexPool_.Reserve(vertexCount);
     positionPool_.Reserve(vertexCount);
     positionList_.reserve(positionList_.size() + vertexCount);
-    vertexPositions_.Reserve(vertexPositions_.Size() + vertexCount);
+    if (positionsIndexed_) vertexPositions_.Reserve(vertexPositions_.Size() + vertexCount);
     faces_.reserve(faces_.size() + faceCount);
     facePool_.Reserve(faceCount);
     edgePool_.Reserve(edgeCount);
@@ -43,6 +43,7 @@ void Model::Initialize(const std::vector<Vector3>& vertices, const std::vector<V
     positionList_.clear();
     openEdges_.Clear();
     vertexPositions_.Clear();
+    positionsIndexed_ = true;
     vertexDic_.Clear();
 
     size_t indexCount = 0;
@@ -148,20 +149,37 @@ Face* Model::CreateEmptyFace(const Face& srcFace) {
 }
 
 VertexPosition* Model::GetOrCreateVertexPositionCopy(const Vector3& value, Vertex* vertex) {
+    IndexPositions();
     auto [slot, created] = vertexPositions_.TryEmplace(value, nullptr);
-    if (created) {
-        VertexPosition* record = positionPool_.New();
-        record->value = value;
-        record->firstVertex = vertex;
-        record->index = static_cast<int>(positionList_.size());
-        *slot = record;
-        positionList_.push_back(record);
-    }
+    if (created) *slot = NewPositionRecord(value, vertex);
     vertex->position = *slot;
     return *slot;
 }
 
+VertexPosition* Model::AddPositionRecord(const Vector3& value, Vertex* vertex) {
+    if (positionsIndexed_) return GetOrCreateVertexPositionCopy(value, vertex);
+    vertex->position = NewPositionRecord(value, vertex);
+    return vertex->position;
+}
+
+VertexPosition* Model::NewPositionRecord(const Vector3& value, Vertex* vertex) {
+    VertexPosition* record = positionPool_.New();
+    record->value = value;
+    record->firstVertex = vertex;
+    record->index = static_cast<int>(positionList_.size());
+    positionList_.push_back(record);
+    return record;
+}
+
+void Model::IndexPositions() const {
+    if (positionsIndexed_) return;
+    vertexPositions_.Reserve(positionList_.size());
+    for (VertexPosition* p : positionList_) vertexPositions_.TryEmplace(p->value, p);
+    positionsIndexed_ = true;
+}
+
 const VertexPosition* Model::FindVertexPosition(const Vector3& value) const {
+    IndexPositions();
     VertexPosition* const* found = vertexPositions_.Find(value);
     return found ? *found : nullptr;
 }

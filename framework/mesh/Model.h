@@ -104,6 +104,10 @@ private:
     Vertex* NewVertex();
     void AppendVertex(Vertex* v);
     Vertex* NewVertexCopy(const Vertex* src);
+    // A new record the caller knows no other record shares the value of; it becomes vertex's position.
+    VertexPosition* AddPositionRecord(const Vector3& value, Vertex* vertex);
+    VertexPosition* NewPositionRecord(const Vector3& value, Vertex* vertex); // appended, not indexed
+    void IndexPositions() const;
     // Pairs e with the edge waiting under the same key; false when that edge has a twin already.
     bool PairWithWaitingEdge(HalfEdge* e, HalfEdge* waiting);
     void Reserve(size_t vertexCount, size_t faceCount, size_t edgeCount);
@@ -116,7 +120,11 @@ private:
                              CutData& data);
     void CheckEdgeKeys();
     HalfEdge* AddSourceVertexToFace(Face* face, const Vertex* src, CutData& data);
+    Vertex* SourceVertexCopy(const Vertex* src, CutData& data);
     Vertex* NewSourceVertexCopy(const Vertex* src, CutData& data);
+    // A copy of src at `record`; a null record is found by value (or made) and stored there.
+    Vertex* NewPieceVertexCopy(const Vertex* src, VertexPosition*& record);
+    Vertex* CapVertexCopy(const Vertex* src);
     HalfEdge* AddCrossingToFace(Face* face, const Vertex* crossing, CutData& data);
     void ConnectPieceEdges(Face* face, CutData& data);
     void ConnectPieceEdge(HalfEdge* e, CutData& data);
@@ -134,7 +142,10 @@ private:
     std::vector<Vertex*> vertices_;
     FlatHashMap<PositionPair, HalfEdge*, PositionPairHash> openEdges_;
     std::vector<Face*> faces_;
-    FlatHashMap<Vector3, VertexPosition*, PositionHash> vertexPositions_;
+    // Position records by value. A cut leaves its pieces' index unbuilt when their records are distinct by
+    // construction; it is built on first use.
+    mutable FlatHashMap<Vector3, VertexPosition*, PositionHash> vertexPositions_;
+    mutable bool positionsIndexed_ = true;
     std::vector<VertexPosition*> positionList_;
     bool valid_ = false;
     FlatHashMap<const Vertex*, Vertex*, PointerHash> vertexDic_;

@@ -26,11 +26,11 @@ void StepAlongRing(const HalfEdge*& e, int& steps) {
     if (++steps > kMaxRingWalk) throw std::runtime_error("BAKANA");
 }
 
-// The edge of copy at the place of t in t's face (copy has the same ring from its first edge).
-HalfEdge* MatchingEdge(const HalfEdge& t, const Face& copy) {
-    HalfEdge* e = copy.firstEdge;
-    for (const HalfEdge* f = t.face->firstEdge; f != &t; f = f->next) e = e->next;
-    return e;
+// Where t sits in its face's ring, counted from the face's first edge.
+int SlotOf(const HalfEdge& t) {
+    int slot = 0;
+    for (const HalfEdge* f = t.face->firstEdge; f != &t; f = f->next) ++slot;
+    return slot;
 }
 
 uint64_t EdgeKey(const HalfEdge* e) {
@@ -51,8 +51,6 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
         throw std::invalid_argument("Model.Cut(" + Name + "): the pieces must be two distinct empty models");
 
     CutData data(*this, front, back, plane, onPlaneTorrelance);
-    for (Model* piece : {&front, &back})
-        piece->Reserve(vertices_.size() / 2 + 16, faces_.size() / 2 + 16, faces_.size() * 3 / 2 + 64);
 
     // First where every face goes and every crossing, so that the pieces know which twins they keep.
     using Side = CutData::Side;
@@ -76,6 +74,12 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
     }
     data.twinsFromSource = edgeKeysSimple_ && !data.crossingCoincides;
     if (data.twinsFromSource) data.wholeCopies.assign(faces_.size(), nullptr);
+    for (Model* piece : {&front, &back}) {
+        // Every source record is one position, and no crossing falls on one: the pieces' records are
+        // distinct without looking them up by value.
+        piece->positionsIndexed_ = !data.twinsFromSource;
+        piece->Reserve(vertices_.size() / 2 + 16, faces_.size() / 2 + 16, faces_.size() * 3 / 2 + 64);
+    }
 
     size_t split = 0;
     for (size_t i = 0; i < faces_.size(); ++i) {
@@ -133,59 +137,89 @@ bool Model::IsEmpty() const {
 
 void Model::AddCopy(Model& target, const Face& srcFace, CutData::Side side, CutData& data) {
     Face* face = target.CreateEmptyFace(srcFace);
+    // The ring is made in one run: edge k follows edge k - 1 in memory, so a twin is found by its slot.
+    const int n = srcFace.EdgeCount;
+    HalfEdge* ring = target.edgePool_.NewRun(static_cast<size_t>(n));
     const HalfEdge* e = srcFace.firstEdge;
-    for (int i = 0; i < srcFace.EdgeCount; ++i, e = e->next) target.AddSourceVertexToFace(face, e->begin, data);
+    for (int k = 0; k < n; ++k, e = e->next) {
+        HalfEdge* c = ring + k;
+        c->begin = target.SourceVertexCopy(e->begin, data);
+        c->face = face;
+        c->next = ring + (k + 1 == n ? 0 : k + 1);
+        c->prev = ring + (k == 0 ? n - 1 : k - 1);
+        c->begin->firstEdge = c;
+    }
+    face->firstEdge = n > 0 ? ring : nullptr;
+    face->EdgeCount = n;
     if (!data.twinsFromSource) {
         target.ConnectPieceEdges(face, data);
         return;
     }
     // A twin whose face is copied whole to the same piece is that copy's twin; the edge of the face
     // copied second joins them.
-    data.wholeCopies[static_cast<size_t>(srcFace.index)] = face;
-    HalfEdge* copy = face->firstEdge;
+    data.wholeCopies[static_cast<size_t>(srcFace.index)] = ring;
     e = srcFace.firstEdge;
-    for (int i = 0; i < srcFace.EdgeCount; ++i, e = e->next, copy = copy->next) {
+    for (int k = 0; k < n; ++k, e = e->next) {
         const HalfEdge* t = e->pair;
         if (t && t->pair == e && t->face != &srcFace && data.IsCopiedWholeTo(t->face, side)) {
-            if (Face* twinFace = data.wholeCopies[static_cast<size_t>(t->face->index)])
-                HalfEdge::ConnectFace(copy, MatchingEdge(*t, *twinFace));
+            if (HalfEdge* twinRing = data.wholeCopies[static_cast<size_t>(t->face->index)])
+                HalfEdge::ConnectFace(ring + k, twinRing + SlotOf(*t));
         } else {
-            data.PieceOf(target).matchedByPosition.push_back(copy);
-            target.ConnectPieceEdge(copy, data);
+            data.PieceOf(target).matchedByPosition.push_back(ring + k);
+            target.ConnectPieceEdge(ring + k, data);
         }
     }
 }
 
 HalfEdge* Model::AddSourceVertexToFace(Face* face, const Vertex* src, CutData& data) {
+    return face->AddEdge(SourceVertexCopy(src, data));
+}
+
+Vertex* Model::SourceVertexCopy(const Vertex* src, CutData& data) {
     CutData::Piece& piece = data.PieceOf(*this);
     const size_t i = static_cast<size_t>(src->index);
     // A corner that is not in the source's list (a face built by hand) is copied through the lookup.
-    if (i >= piece.sourceCopies.size() || data.source.vertices_[i] != src) return AddVertexCopyToFace(face, src);
+    if (i >= piece.sourceCopies.size() || data.source.vertices_[i] != src) [[unlikely]] {
+        auto [slot, created] = vertexDic_.TryEmplace(src, nullptr);
+        if (created) *slot = NewSourceVertexCopy(src, data); // which does not touch vertexDic_
+        return *slot;
+    }
     Vertex*& copy = piece.sourceCopies[i];
     if (!copy) copy = NewSourceVertexCopy(src, data);
-    return face->AddEdge(copy);
+    return copy;
 }
 
 Vertex* Model::NewSourceVertexCopy(const Vertex* src, CutData& data) {
     const VertexPosition* p = src->position;
     const size_t i = static_cast<size_t>(p->index);
     std::vector<VertexPosition*>& records = data.PieceOf(*this).sourcePositionCopies;
-    // The record is found by value once per source position; a NaN position matches nothing, so its
-    // corners get a record each.
-    if (!IsComparable(p->value) || i >= records.size() || data.source.positionList_[i] != p) return NewVertexCopy(src);
+    // The record is found once per source position; a NaN position matches nothing, so its corners get a
+    // record each.
+    VertexPosition* none = nullptr;
+    const bool listed = IsComparable(p->value) && i < records.size() && data.source.positionList_[i] == p;
+    return NewPieceVertexCopy(src, listed ? records[i] : none);
+}
+
+Vertex* Model::NewPieceVertexCopy(const Vertex* src, VertexPosition*& record) {
     Vertex* v = NewVertex();
     v->CopyAttributesFrom(*src);
-    if (records[i])
-        v->position = records[i];
+    if (record)
+        v->position = record;
     else
-        records[i] = GetOrCreateVertexPositionCopy(p->value, v);
+        record = AddPositionRecord(src->Position(), v);
     AppendVertex(v);
     return v;
 }
 
 HalfEdge* Model::AddCrossingToFace(Face* face, const Vertex* crossing, CutData& data) {
-    Vertex*& copy = data.PieceOf(*this).crossingCopies[static_cast<size_t>(crossing->index)];
-    if (!copy) copy = NewVertexCopy(crossing);
+    CutData::Piece& piece = data.PieceOf(*this);
+    Vertex*& copy = piece.crossingCopies[static_cast<size_t>(crossing->index)];
+    if (!copy) {
+        VertexPosition* none = nullptr;
+        copy = NewPieceVertexCopy(crossing, IsComparable(crossing->Position())
+                                                ? piece.crossingPositionCopies[size_t(crossing->position->index)]
+                                                : none);
+    }
     return face->AddEdge(copy);
 }
 
@@ -341,13 +375,23 @@ Face* Model::CreateCutFace(int primitiveListIndex, bool againstPlane, const Vect
     // Reversed order: the cap winds opposite to the loop, which is the winding of c for this piece.
     data.faceEdges.clear();
     for (size_t i = data.faceVertices.size(); i-- > 0;) {
-        Vertex* v = GetOrCreateVertexCopy(data.faceVertices[i]);
+        Vertex* v = CapVertexCopy(data.faceVertices[i]);
         v->normal = c;
         v->uv = uvCenter + (data.projected[i] - mid) * uvScale;
         data.faceEdges.push_back(face->AddEdge(v));
     }
     for (HalfEdge* e : data.faceEdges) ConnectPieceEdge(e, data);
     return face;
+}
+
+Vertex* Model::CapVertexCopy(const Vertex* src) {
+    auto [slot, created] = vertexDic_.TryEmplace(src, nullptr);
+    if (created) {
+        // The piece's records are one per position, so the copy shares src's.
+        VertexPosition* record = IsComparable(src->Position()) ? src->position : nullptr;
+        *slot = NewPieceVertexCopy(src, record); // which does not touch vertexDic_
+    }
+    return *slot;
 }
 
 void Model::DivideToConvex(Face* face, CutData& data) {

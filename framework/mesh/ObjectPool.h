@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#include "framework/mesh/BlockCache.h"
 
 namespace Pelmo {
 
@@ -21,12 +22,20 @@ public:
     ObjectPool(const ObjectPool&) = delete;
     ObjectPool& operator=(const ObjectPool&) = delete;
     ~ObjectPool() {
-        for (Chunk& c : chunks_) std::allocator<T>().deallocate(c.objects, c.capacity);
+        for (Chunk& c : chunks_) CachedAllocator<T>().deallocate(c.objects, c.capacity);
     }
 
     T* New() {
         if (used_ == capacity_) Grow(nextChunk_);
         return ::new (static_cast<void*>(chunks_.back().objects + used_++)) T();
+    }
+    // `count` objects next to each other.
+    T* NewRun(size_t count) {
+        if (capacity_ - used_ < count) Grow(std::max(count, nextChunk_));
+        T* first = chunks_.back().objects + used_;
+        for (size_t i = 0; i < count; ++i) ::new (static_cast<void*>(first + i)) T();
+        used_ += count;
+        return first;
     }
     // The next chunk holds at least `count` more objects.
     void Reserve(size_t count) {
@@ -41,7 +50,7 @@ private:
 
     void Grow(size_t count) {
         chunks_.reserve(chunks_.size() + 1);
-        chunks_.push_back({std::allocator<T>().allocate(count), count});
+        chunks_.push_back({CachedAllocator<T>().allocate(count), count});
         capacity_ = count;
         used_ = 0;
         nextChunk_ = std::min<size_t>(count * 2, 16384);

@@ -1,0 +1,34 @@
+// Storage for the large arrays of models and cuts, kept for reuse when they are freed. Every cut frees the
+// pieces of the one before; taking their blocks back reuses pages that are already mapped, where fresh
+// heap memory would be faulted in from the system page by page on every cut.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace Pelmo {
+
+class BlockCache {
+public:
+    // Requests below this go straight to the heap.
+    static constexpr size_t kMinBlockBytes = 2048;
+    // Blocks kept beyond this are handed back to the heap.
+    static constexpr size_t kMaxCachedBytes = size_t(32) << 20;
+
+    // A block of at least `bytes`, aligned for any object. Thread-safe.
+    static void* Allocate(size_t bytes);
+    // `bytes` as asked for when the block was allocated.
+    static void Deallocate(void* block, size_t bytes) noexcept;
+};
+
+// A standard allocator over the cache, for the containers of the mesh model.
+template <class T> struct CachedAllocator {
+    using value_type = T;
+    CachedAllocator() = default;
+    template <class U> CachedAllocator(const CachedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(BlockCache::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { BlockCache::Deallocate(p, n * sizeof(T)); }
+    template <class U> bool operator==(const CachedAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace Pelmo
