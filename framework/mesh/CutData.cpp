@@ -54,11 +54,6 @@ void CutData::StoreDistance(const Vector3& p, float s) {
     largestStoredDistance_ = std::max(largestStoredDistance_, std::fabs(s));
 }
 
-bool CutData::IsCopiedWholeTo(const Face* f, Side side) const {
-    const size_t i = static_cast<size_t>(f->index);
-    return f->owner == &source && i < faceSides.size() && faceSides[i] == side;
-}
-
 void CutData::StoreCrossingDistance(const Vector3& p) {
     if (signedDistances_.Find(p)) {
         crossingCoincides = true;

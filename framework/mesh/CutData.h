@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "framework/mesh/EarRing.h"
+#include "framework/mesh/Face.h"
 #include "framework/mesh/FlatHashMap.h"
 #include "framework/mesh/HalfEdge.h"
 #include "framework/mesh/KeyTypes.h"
@@ -84,13 +86,17 @@ public:
     };
     std::vector<Split> splits;
     std::vector<HalfEdge*> wholeCopies; // by source face index: the ring of the piece face copied from it
+    HalfEdge standIn; // the twin of whole copies whose twin face is still to come
     bool cornerOnPlane = false;     // some source corner lies within the tolerance
     // A crossing fell exactly on a source position or on another crossing: its edges may then share
     // positions with source edges, so every edge is matched by position.
     bool crossingCoincides = false;
     bool twinsFromSource = false;
     // Whether the source face is copied whole to the given side.
-    bool IsCopiedWholeTo(const Face* f, Side side) const;
+    bool IsCopiedWholeTo(const Face* f, Side side) const {
+        const size_t i = static_cast<size_t>(f->index);
+        return f->owner == &source && i < faceSides.size() && faceSides[i] == side;
+    }
 
     std::vector<HalfEdge*> faceEdges;  // the half-edges of the face being built
     std::vector<Vertex*> faceVertices; // the vertices of the hole loop being traced
@@ -99,6 +105,7 @@ public:
     FlatHashMap<const HalfEdge*, int, PointerHash> takenCutEdges; // edge -> the trace that took it
     int traceCount = 0;
     std::vector<Vector2> projected; // the traced loop on the cap plane
+    EarRing earRing;                // the cap being carved into triangles
 
     FlatHashMap<VertexPair, Vertex*, VertexPairHash> vertices;
     FlatHashMap<PositionPair, VertexPosition*, PositionPairHash> vertexPositions;
@@ -111,19 +118,6 @@ public:
     bool IsBehind(float s) const { return s < -tolerance; }
     // The crossing vertex of the source edge v0-v1 at blend (clamped), made once per vertex pair.
     Vertex* CreateLerpVertex(const Vertex* v0, const Vertex* v1, float blend);
-
-    // N·((p1 − p0) × (p2 − p1)): positive where the corner turns the same way as the face.
-    static float GetCrossValue(const Vector3& normal, const Vector3& p0, const Vector3& p1, const Vector3& p2) {
-        return Vector3::Dot(normal, Vector3::Cross(p1 - p0, p2 - p1));
-    }
-    // The direction from the edge into the face, seen along normal.
-    static Vector3 EdgeInward(const Vector3& edgeBegin, const Vector3& edgeEnd, const Vector3& normal) {
-        return Vector3::Cross(normal, edgeEnd - edgeBegin);
-    }
-    // Whether point lies on the inner side of the edge (or on it), given EdgeInward of the edge.
-    static bool IsInFrontOfEdge(const Vector3& point, const Vector3& edgeBegin, const Vector3& inward) {
-        return Vector3::Dot(point - edgeBegin, inward) >= 0.0f;
-    }
 
 private:
     void StoreCrossingDistance(const Vector3& p);

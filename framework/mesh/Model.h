@@ -121,6 +121,7 @@ private:
     void CheckEdgeKeys();
     HalfEdge* AddSourceVertexToFace(Face* face, const Vertex* src, CutData& data);
     Vertex* SourceVertexCopy(const Vertex* src, CutData& data);
+    Vertex* UnlistedVertexCopy(const Vertex* src, CutData& data);
     Vertex* NewSourceVertexCopy(const Vertex* src, CutData& data);
     // A copy of src at `record`; a null record is found by value (or made) and stored there.
     Vertex* NewPieceVertexCopy(const Vertex* src, VertexPosition*& record);
@@ -135,8 +136,7 @@ private:
     Face* CreateCutFace(int primitiveListIndex, bool againstPlane, const Vector2& uvCenter, float uvScale,
                         CutData& data);
     void DivideToConvex(Face* face, CutData& data);
-    bool CarveTriangleFrom(Face* face, CutData& data);
-    bool TryCarveTriangleFrom(Face* face, HalfEdge* centre, CutData& data);
+    void CarveTriangle(Face* face, HalfEdge* ea, HalfEdge* centre, HalfEdge* ec, CutData& data);
     void ReplaceOpenEdge(HalfEdge* from, HalfEdge* to, CutData& data);
 
     std::vector<Vertex*> vertices_;

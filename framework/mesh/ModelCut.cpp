@@ -135,6 +135,16 @@ bool Model::IsEmpty() const {
     return faces_.empty() && vertices_.empty() && positionList_.empty() && openEdges_.Empty() && vertexDic_.Empty();
 }
 
+inline Vertex* Model::SourceVertexCopy(const Vertex* src, CutData& data) {
+    CutData::Piece& piece = data.PieceOf(*this);
+    const size_t i = static_cast<size_t>(src->index);
+    if (i >= piece.sourceCopies.size() || data.source.vertices_[i] != src) [[unlikely]]
+        return UnlistedVertexCopy(src, data);
+    Vertex*& copy = piece.sourceCopies[i];
+    if (!copy) copy = NewSourceVertexCopy(src, data);
+    return copy;
+}
+
 void Model::AddCopy(Model& target, const Face& srcFace, CutData::Side side, CutData& data) {
     Face* face = target.CreateEmptyFace(srcFace);
     // The ring is made in one run: edge k follows edge k - 1 in memory, so a twin is found by its slot.
@@ -156,14 +166,16 @@ void Model::AddCopy(Model& target, const Face& srcFace, CutData::Side side, CutD
         return;
     }
     // A twin whose face is copied whole to the same piece is that copy's twin; the edge of the face
-    // copied second joins them.
+    // copied second joins them. The first one is paired with a stand-in meanwhile, which saves a branch
+    // that goes either way half of the time.
     data.wholeCopies[static_cast<size_t>(srcFace.index)] = ring;
     e = srcFace.firstEdge;
     for (int k = 0; k < n; ++k, e = e->next) {
         const HalfEdge* t = e->pair;
         if (t && t->pair == e && t->face != &srcFace && data.IsCopiedWholeTo(t->face, side)) {
-            if (HalfEdge* twinRing = data.wholeCopies[static_cast<size_t>(t->face->index)])
-                HalfEdge::ConnectFace(ring + k, twinRing + SlotOf(*t));
+            HalfEdge* twinRing = data.wholeCopies[static_cast<size_t>(t->face->index)];
+            const int slot = SlotOf(*t);
+            HalfEdge::ConnectFace(ring + k, twinRing ? twinRing + slot : &data.standIn);
         } else {
             data.PieceOf(target).matchedByPosition.push_back(ring + k);
             target.ConnectPieceEdge(ring + k, data);
@@ -175,18 +187,11 @@ HalfEdge* Model::AddSourceVertexToFace(Face* face, const Vertex* src, CutData& d
     return face->AddEdge(SourceVertexCopy(src, data));
 }
 
-Vertex* Model::SourceVertexCopy(const Vertex* src, CutData& data) {
-    CutData::Piece& piece = data.PieceOf(*this);
-    const size_t i = static_cast<size_t>(src->index);
+Vertex* Model::UnlistedVertexCopy(const Vertex* src, CutData& data) {
     // A corner that is not in the source's list (a face built by hand) is copied through the lookup.
-    if (i >= piece.sourceCopies.size() || data.source.vertices_[i] != src) [[unlikely]] {
-        auto [slot, created] = vertexDic_.TryEmplace(src, nullptr);
-        if (created) *slot = NewSourceVertexCopy(src, data); // which does not touch vertexDic_
-        return *slot;
-    }
-    Vertex*& copy = piece.sourceCopies[i];
-    if (!copy) copy = NewSourceVertexCopy(src, data);
-    return copy;
+    auto [slot, created] = vertexDic_.TryEmplace(src, nullptr);
+    if (created) *slot = NewSourceVertexCopy(src, data); // which does not touch vertexDic_
+    return *slot;
 }
 
 Vertex* Model::NewSourceVertexCopy(const Vertex* src, CutData& data) {
@@ -395,38 +400,27 @@ Vertex* Model::CapVertexCopy(const Vertex* src) {
 }
 
 void Model::DivideToConvex(Face* face, CutData& data) {
+    if (face->EdgeCount <= 3) return;
+    // The ring of the cap just made: corner k begins data.faceEdges[k].
+    EarRing& ring = data.earRing;
+    ring.Reset(data.faceEdges);
+    int first = 0; // the corner of the face's first edge
     for (int carvings = 0; face->EdgeCount > 3; ++carvings) {
         if (carvings == kMaxCarvings) throw std::runtime_error("Infinite loop");
-        if (!CarveTriangleFrom(face, data)) return;
+        // The first ear along the ring from the first edge is carved off.
+        int centre = first;
+        int i = 0;
+        for (const int n = face->EdgeCount; i < n && !ring.IsEar(centre, face->normal); ++i) centre = ring.Next(centre);
+        if (i == face->EdgeCount) return;
+        first = ring.Prev(centre);
+        CarveTriangle(face, data.faceEdges[size_t(first)], data.faceEdges[size_t(centre)],
+                      data.faceEdges[size_t(ring.Next(centre))], data);
+        ring.Remove(centre);
     }
 }
 
-bool Model::CarveTriangleFrom(Face* face, CutData& data) {
-    HalfEdge* centre = face->firstEdge;
-    for (int i = 0, n = face->EdgeCount; i < n; ++i, centre = centre->next)
-        if (TryCarveTriangleFrom(face, centre, data)) return true;
-    return false;
-}
-
-bool Model::TryCarveTriangleFrom(Face* face, HalfEdge* centre, CutData& data) {
-    HalfEdge* ea = centre->prev;
-    HalfEdge* ec = centre->next;
-    const Vector3& a = ea->BeginPosition();
-    const Vector3& b = centre->BeginPosition();
-    const Vector3& c = ec->BeginPosition();
-    const Vector3& n = face->normal;
-    if (CutData::GetCrossValue(n, a, b, c) < 0.0f) return false;
-    const Vector3 inAB = CutData::EdgeInward(a, b, n), inBC = CutData::EdgeInward(b, c, n),
-                  inCA = CutData::EdgeInward(c, a, n);
-    for (const HalfEdge* p = ec->next; p != ea; p = p->next) {
-        const Vector3& q = p->BeginPosition();
-        // The new edge c-a first: on a convex loop every other corner lies beyond it.
-        if (CutData::IsInFrontOfEdge(q, c, inCA) && CutData::IsInFrontOfEdge(q, a, inAB) &&
-            CutData::IsInFrontOfEdge(q, b, inBC))
-            return false;
-    }
-
-    Face* t = CreateEmptyFace(face->PrimitiveListIndex, n);
+void Model::CarveTriangle(Face* face, HalfEdge* ea, HalfEdge* centre, HalfEdge* ec, CutData& data) {
+    Face* t = CreateEmptyFace(face->PrimitiveListIndex, face->normal);
     HalfEdge* ab = t->AddEdge(ea->begin);
     HalfEdge* bc = t->AddEdge(centre->begin);
     HalfEdge* ca = t->AddEdge(ec->begin);
@@ -439,8 +433,8 @@ bool Model::TryCarveTriangleFrom(Face* face, HalfEdge* centre, CutData& data) {
         HalfEdge::ConnectFace(bc, centre->pair);
     else
         ReplaceOpenEdge(centre, bc, data);
+    // ea now runs from a to c, the third side of the triangle.
     face->Cut(ea, ec, ca);
-    return true;
 }
 
 void Model::ReplaceOpenEdge(HalfEdge* from, HalfEdge* to, CutData& data) {
