@@ -31,4 +31,33 @@ template <class T> struct CachedAllocator {
     template <class U> bool operator==(const CachedAllocator<U>&) const noexcept { return true; }
 };
 
+// An array of trivially copyable values left uninitialised, over the cache: the scratch tables of a cut,
+// which write every entry before they read it.
+template <class T> class ScratchArray {
+public:
+    ScratchArray() = default;
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    ~ScratchArray() { BlockCache::Deallocate(data_, capacity_ * sizeof(T)); }
+
+    // Room for `count` values; what was there before is lost.
+    void Resize(size_t count) {
+        if (count > capacity_) {
+            BlockCache::Deallocate(data_, capacity_ * sizeof(T));
+            data_ = static_cast<T*>(BlockCache::Allocate(count * sizeof(T)));
+            capacity_ = count;
+        }
+        size_ = count;
+    }
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    T* data() { return data_; }
+
+private:
+    T* data_ = nullptr;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+};
+
 } // namespace Pelmo

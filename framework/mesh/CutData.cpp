@@ -10,48 +10,50 @@ std::string CutData::VertexPair::ToString() const {
     return "VertexPair " + FormatVector(v0->Position(), 3) + ":" + FormatVector(v1->Position(), 3);
 }
 
-CutData::CutData(const Model& source, Model& frontModel, Model& backModel, const engine::Plane& plane,
-                 float onPlaneTorrelance) :
-    source(source),
-    plane(plane), tolerance(std::max(onPlaneTorrelance, kMinimumTolerance)) {
-    const size_t positions = source.VertexPositions().size(), vertexCount = source.vertices().size();
-    sourceDistances_.resize(positions);
-    sourceDistanceKnown_.assign(positions, 0);
+CutData& CutData::Begin(const Model& source, Model& front, Model& back, const engine::Plane& plane,
+                        float onPlaneTorrelance) {
+    static thread_local CutData data;
+    data.Reset(source, front, back, plane, onPlaneTorrelance);
+    return data;
+}
+
+void CutData::Reset(const Model& sourceModel, Model& frontModel, Model& backModel, const engine::Plane& cutPlane,
+                    float onPlaneTorrelance) {
+    source = &sourceModel;
+    plane = cutPlane;
+    tolerance = std::max(onPlaneTorrelance, kMinimumTolerance);
+    const std::vector<VertexPosition*>& positions = sourceModel.VertexPositions();
+    const size_t vertexCount = sourceModel.vertices().size();
+    sourcePositions_ = positions.data();
+    sourceDistances_.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) sourceDistances_[i] = plane.GetDistanceToPoint(positions[i]->value);
     front.model = &frontModel;
     back.model = &backModel;
     for (Piece* piece : {&front, &back}) {
         piece->sourceCopies.assign(vertexCount, nullptr);
-        piece->sourcePositionCopies.assign(positions, nullptr);
-        piece->openEdges.Reserve(128);
+        piece->sourcePositionCopies.assign(positions.size(), nullptr);
+        piece->crossingCopies.clear();
+        piece->crossingPositionCopies.clear();
+        piece->openEdges.Clear();
+        piece->matchedByPosition.clear();
     }
+    faceSides.clear();
+    splits.clear();
+    cornerOnPlane = crossingCoincides = twinsFromSource = false;
+    standIn = HalfEdge();
+    vertices.Clear();
+    vertexPositions.Clear();
+    signedDistances_.Clear();
+    crossingCount_ = crossingPositionCount_ = 0;
+    vertexPool_.Clear();
+    positionPool_.Clear();
 }
 
 float CutData::GetSignedDistance(const Vector3& p) {
     if (const float* s = signedDistances_.Find(p)) return *s;
     float s = plane.GetDistanceToPoint(p);
-    StoreDistance(p, s);
-    return s;
-}
-
-float CutData::GetSignedDistance(const HalfEdge* sourceEdge) {
-    const VertexPosition* p = sourceEdge->begin->position;
-    const size_t i = static_cast<size_t>(p->index);
-    if (i >= sourceDistances_.size() || source.VertexPositions()[i] != p) return GetSignedDistance(p->value);
-    if (!sourceDistanceKnown_[i]) {
-        sourceDistanceKnown_[i] = 1;
-        float s = plane.GetDistanceToPoint(p->value);
-        // A position stored by value first (a crossing made exactly here) keeps its stored distance; only
-        // one with the same distance can be the same position.
-        if (!signedDistances_.Empty() && std::fabs(s) <= largestStoredDistance_)
-            if (const float* stored = signedDistances_.Find(p->value)) s = *stored;
-        sourceDistances_[i] = s;
-    }
-    return sourceDistances_[i];
-}
-
-void CutData::StoreDistance(const Vector3& p, float s) {
     signedDistances_.TryEmplace(p, s);
-    largestStoredDistance_ = std::max(largestStoredDistance_, std::fabs(s));
+    return s;
 }
 
 void CutData::StoreCrossingDistance(const Vector3& p) {
@@ -60,15 +62,14 @@ void CutData::StoreCrossingDistance(const Vector3& p) {
         return;
     }
     // A crossing point lies on the plane by construction; its rounding error must not move it off. A source
-    // corner already met at exactly this point keeps the distance it was given.
+    // corner at exactly this point keeps its own distance.
     float s = 0.0f;
-    if (const VertexPosition* r = source.FindVertexPosition(p)) {
+    if (const VertexPosition* r = source->FindVertexPosition(p)) {
         crossingCoincides = true;
         const size_t i = static_cast<size_t>(r->index);
-        if (i < sourceDistances_.size() && source.VertexPositions()[i] == r && sourceDistanceKnown_[i])
-            s = sourceDistances_[i];
+        if (i < sourceDistances_.size() && sourcePositions_[i] == r) s = sourceDistances_[i];
     }
-    StoreDistance(p, s);
+    signedDistances_.TryEmplace(p, s);
 }
 
 Vertex* CutData::CreateLerpVertex(const Vertex* v0, const Vertex* v1, float blend) {

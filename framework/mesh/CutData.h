@@ -65,11 +65,14 @@ public:
     // rounds onto the corner itself and leaves the pieces open.
     static constexpr float kMinimumTolerance = 1e-5f;
 
-    CutData(const Model& source, Model& front, Model& back, const engine::Plane& plane, float onPlaneTorrelance);
+    // The state of a cut on this thread, made ready for cutting source into the two pieces. The tables keep
+    // their storage from one cut to the next, so cutting many small models allocates next to nothing.
+    static CutData& Begin(const Model& source, Model& front, Model& back, const engine::Plane& plane,
+                          float onPlaneTorrelance);
 
-    const Model& source;
-    const engine::Plane plane;
-    const float tolerance;
+    const Model* source = nullptr;
+    engine::Plane plane;
+    float tolerance = kMinimumTolerance;
     Piece front, back;
     Piece& PieceOf(const Model& m) { return &m == front.model ? front : back; }
 
@@ -85,18 +88,20 @@ public:
         const Vertex* x3 = nullptr;
     };
     std::vector<Split> splits;
-    std::vector<HalfEdge*> wholeCopies; // by source face index: the ring of the piece face copied from it
-    HalfEdge standIn; // the twin of whole copies whose twin face is still to come
+    // The source's corners, face after face, each ring from its first edge. A corner's vertex is -1 where
+    // the vertex is not in the source's list; its twin is the corner of its edge's twin, -1 where the twin is
+    // not an edge of one of the source's faces.
+    ScratchArray<int> cornerVertex, twinCorner, faceOfCorner;
+    ScratchArray<float> cornerDistance;
+    ScratchArray<HalfEdge*> cornerCopy; // the piece edge made from a corner of a face copied whole
+    ScratchArray<int> cornerOfEdge;     // by source edge number, while the corners are gathered
+    ScratchArray<float> vertexDistance; // by source vertex index
+    HalfEdge standIn;                   // the twin of whole copies whose twin face is still to come
     bool cornerOnPlane = false;     // some source corner lies within the tolerance
     // A crossing fell exactly on a source position or on another crossing: its edges may then share
     // positions with source edges, so every edge is matched by position.
     bool crossingCoincides = false;
     bool twinsFromSource = false;
-    // Whether the source face is copied whole to the given side.
-    bool IsCopiedWholeTo(const Face* f, Side side) const {
-        const size_t i = static_cast<size_t>(f->index);
-        return f->owner == &source && i < faceSides.size() && faceSides[i] == side;
-    }
 
     std::vector<HalfEdge*> faceEdges;  // the half-edges of the face being built
     std::vector<Vertex*> faceVertices; // the vertices of the hole loop being traced
@@ -113,21 +118,26 @@ public:
     // Distances are shared by every record at one position: the first lookup of a position fixes it.
     float GetSignedDistance(const Vector3& p);
     // The distance of a source edge's begin, from the table of the source's position records.
-    float GetSignedDistance(const HalfEdge* sourceEdge);
+    float GetSignedDistance(const HalfEdge* sourceEdge) { return GetSignedDistance(sourceEdge->begin->position); }
+    float GetSignedDistance(const VertexPosition* p) {
+        const size_t i = static_cast<size_t>(p->index);
+        if (i >= sourceDistances_.size() || sourcePositions_[i] != p) [[unlikely]]
+            return GetSignedDistance(p->value);
+        return sourceDistances_[i];
+    }
     bool IsInFront(float s) const { return s > tolerance; }
     bool IsBehind(float s) const { return s < -tolerance; }
     // The crossing vertex of the source edge v0-v1 at blend (clamped), made once per vertex pair.
     Vertex* CreateLerpVertex(const Vertex* v0, const Vertex* v1, float blend);
 
 private:
+    void Reset(const Model& source, Model& front, Model& back, const engine::Plane& plane, float onPlaneTorrelance);
     void StoreCrossingDistance(const Vector3& p);
-    void StoreDistance(const Vector3& p, float s);
 
     // Positions looked up by value: crossings, and records outside the source's list.
     FlatHashMap<Vector3, float, PositionHash> signedDistances_;
-    float largestStoredDistance_ = 0.0f; // of signedDistances_, to skip lookups that cannot match
-    std::vector<float> sourceDistances_;
-    std::vector<uint8_t> sourceDistanceKnown_;
+    const VertexPosition* const* sourcePositions_ = nullptr;
+    std::vector<float> sourceDistances_; // by source position index
     int crossingCount_ = 0;
     int crossingPositionCount_ = 0;
     ObjectPool<Vertex> vertexPool_;

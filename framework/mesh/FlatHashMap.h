@@ -17,10 +17,14 @@ public:
     size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
 
+    // Empties the map and keeps its table: the entries of earlier fillings are told apart by their mark.
     void Clear() {
-        slots_.clear();
+        if (size_ == 0) return;
         size_ = 0;
-        mask_ = 0;
+        if (++mark_ == 0) {
+            for (Slot& s : slots_) s.mark = 0;
+            mark_ = 1;
+        }
     }
 
     void Reserve(size_t count) {
@@ -34,7 +38,7 @@ public:
         const uint32_t tag = Tag(key);
         for (size_t i = tag & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
-            if (!s.used) return nullptr;
+            if (s.mark != mark_) return nullptr;
             if (s.tag == tag && Eq{}(s.key, key)) return &s.value;
         }
     }
@@ -46,8 +50,8 @@ public:
         const uint32_t tag = Tag(key);
         for (size_t i = tag & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
-            if (!s.used) {
-                s.used = 1;
+            if (s.mark != mark_) {
+                s.mark = mark_;
                 s.tag = tag;
                 s.key = key;
                 s.value = value;
@@ -68,7 +72,7 @@ public:
     void EraseFound(V* value) {
         size_t i = static_cast<size_t>(reinterpret_cast<Slot*>(value) - slots_.data());
         // Shift later members of the probe run back so that no lookup stops early at the hole.
-        for (size_t j = (i + 1) & mask_; slots_[j].used; j = (j + 1) & mask_) {
+        for (size_t j = (i + 1) & mask_; slots_[j].mark == mark_; j = (j + 1) & mask_) {
             size_t home = slots_[j].tag & mask_;
             bool movable = (i <= j) ? (home <= i || home > j) : (home <= i && home > j);
             if (movable) {
@@ -76,13 +80,14 @@ public:
                 i = j;
             }
         }
-        slots_[i].used = 0;
+        slots_[i].mark = 0;
         --size_;
     }
 
     template <class F> void ForEach(F&& f) const {
+        if (size_ == 0) return;
         for (const Slot& s : slots_)
-            if (s.used) f(s.key, s.value);
+            if (s.mark == mark_) f(s.key, s.value);
     }
 
 private:
@@ -90,7 +95,7 @@ private:
     struct Slot {
         V value{};
         uint32_t tag = 0; // the key's hash: compared before the key, and the home slot when shifting
-        uint32_t used = 0;
+        uint32_t mark = 0; // the map's mark while the slot holds an entry
         K key{};
     };
 
@@ -102,13 +107,16 @@ private:
         slots_.assign(count, Slot{});
         mask_ = count - 1;
         size_ = 0;
+        const uint32_t oldMark = mark_;
+        mark_ = 1;
         for (const Slot& s : old)
-            if (s.used) TryEmplace(s.key, s.value);
+            if (s.mark == oldMark) TryEmplace(s.key, s.value);
     }
 
     std::vector<Slot, CachedAllocator<Slot>> slots_;
     size_t size_ = 0;
     size_t mask_ = 0;
+    uint32_t mark_ = 1;
 };
 
 // A cheap finaliser for the key hashes: one multiply and a fold, enough for linear probing on the low bits.

@@ -114,7 +114,8 @@ private:
     bool IsEmpty() const;
 
     // The cut, in ModelCut.cpp.
-    static void AddCopy(Model& target, const Face& srcFace, CutData::Side side, CutData& data);
+    void GatherCorners(CutData& data) const;
+    static void AddCopy(Model& target, size_t face, size_t firstCorner, CutData::Side side, CutData& data);
     static CutData::Split FindSplit(const Face& srcFace, CutData& data);
     static void AddSplitFace(Model& front, Model& back, const Face& srcFace, const CutData::Split& split,
                              CutData& data);

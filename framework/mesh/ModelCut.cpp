@@ -26,13 +26,6 @@ void StepAlongRing(const HalfEdge*& e, int& steps) {
     if (++steps > kMaxRingWalk) throw std::runtime_error("BAKANA");
 }
 
-// Where t sits in its face's ring, counted from the face's first edge.
-int SlotOf(const HalfEdge& t) {
-    int slot = 0;
-    for (const HalfEdge* f = t.face->firstEdge; f != &t; f = f->next) ++slot;
-    return slot;
-}
-
 uint64_t EdgeKey(const HalfEdge* e) {
     const auto a = static_cast<uint32_t>(e->begin->position->index);
     const auto b = static_cast<uint32_t>(e->next->begin->position->index);
@@ -50,30 +43,33 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
     if (&front == &back || &front == this || &back == this || !front.IsEmpty() || !back.IsEmpty())
         throw std::invalid_argument("Model.Cut(" + Name + "): the pieces must be two distinct empty models");
 
-    CutData data(*this, front, back, plane, onPlaneTorrelance);
+    CutData& data = CutData::Begin(*this, front, back, plane, onPlaneTorrelance);
 
     // First where every face goes and every crossing, so that the pieces know which twins they keep.
+    GatherCorners(data);
     using Side = CutData::Side;
-    data.faceSides.reserve(faces_.size());
-    for (const Face* face : faces_) {
-        bool anyFront = false, anyBack = false;
-        const HalfEdge* e = face->firstEdge;
-        for (int i = 0; i < face->EdgeCount; ++i, e = e->next) {
-            float s = data.GetSignedDistance(e);
-            anyFront |= data.IsInFront(s);
-            anyBack |= data.IsBehind(s);
-            data.cornerOnPlane |= !data.IsInFront(s) && !data.IsBehind(s);
+    data.faceSides.resize(faces_.size());
+    size_t corner = 0;
+    for (size_t f = 0; f < faces_.size(); ++f) {
+        const Face* face = faces_[f];
+        bool anyFront = false, anyBack = false, anyOn = false;
+        for (int k = 0; k < face->EdgeCount; ++k) {
+            const float s = data.cornerDistance[corner++];
+            const bool inFront = data.IsInFront(s), behind = data.IsBehind(s);
+            anyFront |= inFront;
+            anyBack |= behind;
+            anyOn |= !inFront && !behind;
         }
+        data.cornerOnPlane |= anyOn;
         Side side = anyFront && anyBack                               ? Side::Split
                     : anyFront                                        ? Side::Front
                     : anyBack                                         ? Side::Back
                     : Vector3::Dot(plane.normal, face->normal) > 0.0f ? Side::Back
                                                                       : Side::Front;
         if (side == Side::Split) data.splits.push_back(FindSplit(*face, data));
-        data.faceSides.push_back(side);
+        data.faceSides[f] = side;
     }
     data.twinsFromSource = edgeKeysSimple_ && !data.crossingCoincides;
-    if (data.twinsFromSource) data.wholeCopies.assign(faces_.size(), nullptr);
     for (Model* piece : {&front, &back}) {
         // Every source record is one position, and no crossing falls on one: the pieces' records are
         // distinct without looking them up by value.
@@ -82,14 +78,16 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
     }
 
     size_t split = 0;
-    for (size_t i = 0; i < faces_.size(); ++i) {
-        const Side side = data.faceSides[i];
+    corner = 0;
+    for (size_t f = 0; f < faces_.size(); ++f) {
+        const Side side = data.faceSides[f];
         if (side == Side::Split) {
             const CutData::Split& sp = data.splits[split++];
-            if (sp.e2) AddSplitFace(front, back, *faces_[i], sp, data);
+            if (sp.e2) AddSplitFace(front, back, *faces_[f], sp, data);
         } else {
-            AddCopy(side == Side::Front ? front : back, *faces_[i], side, data);
+            AddCopy(side == Side::Front ? front : back, f, corner, side, data);
         }
+        corner += static_cast<size_t>(std::max(faces_[f]->EdgeCount, 0));
     }
 
     front.Close(true, data, cutFacePrimitiveListIndex, cutFaceUvCenter, cutFaceUvScale);
@@ -138,26 +136,80 @@ bool Model::IsEmpty() const {
 inline Vertex* Model::SourceVertexCopy(const Vertex* src, CutData& data) {
     CutData::Piece& piece = data.PieceOf(*this);
     const size_t i = static_cast<size_t>(src->index);
-    if (i >= piece.sourceCopies.size() || data.source.vertices_[i] != src) [[unlikely]]
+    if (i >= piece.sourceCopies.size() || data.source->vertices_[i] != src) [[unlikely]]
         return UnlistedVertexCopy(src, data);
     Vertex*& copy = piece.sourceCopies[i];
     if (!copy) copy = NewSourceVertexCopy(src, data);
     return copy;
 }
 
-void Model::AddCopy(Model& target, const Face& srcFace, CutData::Side side, CutData& data) {
+void Model::GatherCorners(CutData& data) const {
+    size_t corners = 0;
+    for (const Face* f : faces_) corners += static_cast<size_t>(std::max(f->EdgeCount, 0));
+    data.cornerVertex.Resize(corners);
+    data.twinCorner.Resize(corners);
+    data.faceOfCorner.Resize(corners);
+    data.cornerDistance.Resize(corners);
+    data.cornerCopy.Resize(corners);
+    data.cornerOfEdge.Resize(edgePool_.NumberLimit());
+    std::fill_n(data.cornerOfEdge.data(), data.cornerOfEdge.size(), -1);
+    const size_t vertexCount = vertices_.size();
+    data.vertexDistance.Resize(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const Vertex* v = vertices_[i];
+        data.vertexDistance[i] = v->position ? data.GetSignedDistance(v->position) : 0.0f;
+    }
+
+    constexpr size_t npos = ObjectPool<HalfEdge>::npos;
+    size_t c = 0;
+    for (size_t f = 0; f < faces_.size(); ++f) {
+        const HalfEdge* e = faces_[f]->firstEdge;
+        for (int k = 0; k < faces_[f]->EdgeCount; ++k, ++c, e = e->next) {
+            const Vertex* v = e->begin;
+            const size_t vi = static_cast<size_t>(v->index);
+            const bool listed = vi < vertexCount && vertices_[vi] == v;
+            data.cornerVertex[c] = listed ? static_cast<int>(vi) : -1;
+            data.cornerDistance[c] = listed ? data.vertexDistance[vi] : data.GetSignedDistance(e);
+            data.faceOfCorner[c] = static_cast<int>(f);
+            if (const size_t number = edgePool_.NumberOf(e); number != npos)
+                data.cornerOfEdge[number] = static_cast<int>(c);
+            // The twin's edge number for now; its corner once every corner is known.
+            const size_t pair = e->pair ? edgePool_.NumberOf(e->pair) : npos;
+            data.twinCorner[c] = pair == npos ? -1 : static_cast<int>(pair);
+        }
+    }
+    for (size_t i = 0; i < corners; ++i)
+        if (data.twinCorner[i] >= 0) data.twinCorner[i] = data.cornerOfEdge[static_cast<size_t>(data.twinCorner[i])];
+}
+
+void Model::AddCopy(Model& target, size_t f, size_t firstCorner, CutData::Side side, CutData& data) {
+    const Model& source = *data.source;
+    const Face& srcFace = *source.faces_[f];
     Face* face = target.CreateEmptyFace(srcFace);
-    // The ring is made in one run: edge k follows edge k - 1 in memory, so a twin is found by its slot.
+    CutData::Piece& piece = data.PieceOf(target);
+    // The ring is made in one run: edge k follows edge k - 1 in memory.
     const int n = srcFace.EdgeCount;
     HalfEdge* ring = target.edgePool_.NewRun(static_cast<size_t>(n));
-    const HalfEdge* e = srcFace.firstEdge;
-    for (int k = 0; k < n; ++k, e = e->next) {
-        HalfEdge* c = ring + k;
-        c->begin = target.SourceVertexCopy(e->begin, data);
-        c->face = face;
-        c->next = ring + (k + 1 == n ? 0 : k + 1);
-        c->prev = ring + (k == 0 ? n - 1 : k - 1);
-        c->begin->firstEdge = c;
+    for (int k = 0; k < n; ++k) {
+        const size_t c = firstCorner + static_cast<size_t>(k);
+        HalfEdge* copy = ring + k;
+        Vertex* v;
+        if (const int vi = data.cornerVertex[c]; vi >= 0) [[likely]] {
+            Vertex*& known = piece.sourceCopies[static_cast<size_t>(vi)];
+            if (!known) known = target.NewSourceVertexCopy(source.vertices_[static_cast<size_t>(vi)], data);
+            v = known;
+        } else {
+            // A corner outside the source's list is found along the ring.
+            const HalfEdge* e = srcFace.firstEdge;
+            for (int j = 0; j < k; ++j) e = e->next;
+            v = target.UnlistedVertexCopy(e->begin, data);
+        }
+        copy->begin = v;
+        copy->face = face;
+        copy->next = ring + (k + 1 == n ? 0 : k + 1);
+        copy->prev = ring + (k == 0 ? n - 1 : k - 1);
+        v->firstEdge = copy;
+        data.cornerCopy[c] = copy;
     }
     face->firstEdge = n > 0 ? ring : nullptr;
     face->EdgeCount = n;
@@ -165,19 +217,18 @@ void Model::AddCopy(Model& target, const Face& srcFace, CutData::Side side, CutD
         target.ConnectPieceEdges(face, data);
         return;
     }
-    // A twin whose face is copied whole to the same piece is that copy's twin; the edge of the face
-    // copied second joins them. The first one is paired with a stand-in meanwhile, which saves a branch
-    // that goes either way half of the time.
-    data.wholeCopies[static_cast<size_t>(srcFace.index)] = ring;
-    e = srcFace.firstEdge;
-    for (int k = 0; k < n; ++k, e = e->next) {
-        const HalfEdge* t = e->pair;
-        if (t && t->pair == e && t->face != &srcFace && data.IsCopiedWholeTo(t->face, side)) {
-            HalfEdge* twinRing = data.wholeCopies[static_cast<size_t>(t->face->index)];
-            const int slot = SlotOf(*t);
-            HalfEdge::ConnectFace(ring + k, twinRing ? twinRing + slot : &data.standIn);
+    // A twin whose face is copied whole to the same piece is that copy's twin; the edge of the face copied
+    // second joins them. The first one is paired with a stand-in meanwhile.
+    for (int k = 0; k < n; ++k) {
+        const size_t c = firstCorner + static_cast<size_t>(k);
+        const int t = data.twinCorner[c];
+        const int g = t >= 0 ? data.faceOfCorner[static_cast<size_t>(t)] : -1;
+        if (t >= 0 && data.twinCorner[static_cast<size_t>(t)] == static_cast<int>(c) && g != static_cast<int>(f) &&
+            data.faceSides[static_cast<size_t>(g)] == side) {
+            HalfEdge::ConnectFace(ring + k,
+                                  g < static_cast<int>(f) ? data.cornerCopy[static_cast<size_t>(t)] : &data.standIn);
         } else {
-            data.PieceOf(target).matchedByPosition.push_back(ring + k);
+            piece.matchedByPosition.push_back(ring + k);
             target.ConnectPieceEdge(ring + k, data);
         }
     }
@@ -201,7 +252,7 @@ Vertex* Model::NewSourceVertexCopy(const Vertex* src, CutData& data) {
     // The record is found once per source position; a NaN position matches nothing, so its corners get a
     // record each.
     VertexPosition* none = nullptr;
-    const bool listed = IsComparable(p->value) && i < records.size() && data.source.positionList_[i] == p;
+    const bool listed = IsComparable(p->value) && i < records.size() && data.source->positionList_[i] == p;
     return NewPieceVertexCopy(src, listed ? records[i] : none);
 }
 

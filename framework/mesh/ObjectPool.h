@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -21,8 +22,14 @@ public:
     ObjectPool() = default;
     ObjectPool(const ObjectPool&) = delete;
     ObjectPool& operator=(const ObjectPool&) = delete;
-    ~ObjectPool() {
+    ~ObjectPool() { Clear(); }
+
+    // Drops every object.
+    void Clear() {
         for (Chunk& c : chunks_) CachedAllocator<T>().deallocate(c.objects, c.capacity);
+        chunks_.clear();
+        capacity_ = used_ = numberBase_ = 0;
+        nextChunk_ = kFirstChunk;
     }
 
     T* New() {
@@ -37,6 +44,21 @@ public:
         used_ += count;
         return first;
     }
+    static constexpr size_t npos = ~size_t(0);
+    // Every object handed out has a number below this.
+    size_t NumberLimit() const { return numberBase_ + capacity_; }
+    // The number of p: its place counted over the chunks in the order they were made; npos for an object
+    // that is not from this pool.
+    size_t NumberOf(const T* p) const {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        size_t base = 0;
+        for (const Chunk& c : chunks_) {
+            const uintptr_t offset = a - reinterpret_cast<uintptr_t>(c.objects);
+            if (offset < c.capacity * sizeof(T)) return base + offset / sizeof(T);
+            base += c.capacity;
+        }
+        return npos;
+    }
     // The next chunk holds at least `count` more objects.
     void Reserve(size_t count) {
         if (capacity_ - used_ < count) Grow(std::max(count, nextChunk_));
@@ -49,6 +71,7 @@ private:
     };
 
     void Grow(size_t count) {
+        numberBase_ += capacity_;
         chunks_.reserve(chunks_.size() + 1);
         chunks_.push_back({CachedAllocator<T>().allocate(count), count});
         capacity_ = count;
@@ -59,7 +82,9 @@ private:
     std::vector<Chunk> chunks_;
     size_t capacity_ = 0;
     size_t used_ = 0;
-    size_t nextChunk_ = 32;
+    static constexpr size_t kFirstChunk = 32;
+    size_t nextChunk_ = kFirstChunk;
+    size_t numberBase_ = 0; // the number of the last chunk's first object
 };
 
 } // namespace Pelmo
