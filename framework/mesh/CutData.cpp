@@ -40,7 +40,6 @@ void CutData::Reset(const Model& sourceModel, Model& frontModel, Model& backMode
     faceSides.clear();
     splits.clear();
     cornerOnPlane = crossingCoincides = twinsFromSource = false;
-    standIn = HalfEdge();
     vertices.Clear();
     vertexPositions.Clear();
     signedDistances_.Clear();

@@ -96,7 +96,8 @@ public:
     ScratchArray<HalfEdge*> cornerCopy; // the piece edge made from a corner of a face copied whole
     ScratchArray<int> cornerOfEdge;     // by source edge number, while the corners are gathered
     ScratchArray<float> vertexDistance; // by source vertex index
-    HalfEdge standIn;                   // the twin of whole copies whose twin face is still to come
+    ScratchArray<int> twinnedCorners;   // corners of whole copies whose twin is copied whole with them
+    size_t twinnedCount = 0;
     bool cornerOnPlane = false;     // some source corner lies within the tolerance
     // A crossing fell exactly on a source position or on another crossing: its edges may then share
     // positions with source edges, so every edge is matched by position.

@@ -89,6 +89,11 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
         }
         corner += static_cast<size_t>(std::max(faces_[f]->EdgeCount, 0));
     }
+    // Both corners of a twin pair are listed, so each sets its own edge's twin.
+    for (size_t i = 0; i < data.twinnedCount; ++i) {
+        const auto c = static_cast<size_t>(data.twinnedCorners[i]);
+        data.cornerCopy[c]->pair = data.cornerCopy[static_cast<size_t>(data.twinCorner[c])];
+    }
 
     front.Close(true, data, cutFacePrimitiveListIndex, cutFaceUvCenter, cutFaceUvScale);
     back.Close(false, data, cutFacePrimitiveListIndex, cutFaceUvCenter, cutFaceUvScale);
@@ -151,6 +156,8 @@ void Model::GatherCorners(CutData& data) const {
     data.faceOfCorner.Resize(corners);
     data.cornerDistance.Resize(corners);
     data.cornerCopy.Resize(corners);
+    data.twinnedCorners.Resize(corners);
+    data.twinnedCount = 0;
     data.cornerOfEdge.Resize(edgePool_.NumberLimit());
     std::fill_n(data.cornerOfEdge.data(), data.cornerOfEdge.size(), -1);
     const size_t vertexCount = vertices_.size();
@@ -161,25 +168,32 @@ void Model::GatherCorners(CutData& data) const {
     }
 
     constexpr size_t npos = ObjectPool<HalfEdge>::npos;
+    int* const cornerVertex = data.cornerVertex.data();
+    int* const twinCorner = data.twinCorner.data();
+    int* const faceOfCorner = data.faceOfCorner.data();
+    int* const cornerOfEdge = data.cornerOfEdge.data();
+    float* const cornerDistance = data.cornerDistance.data();
+    const float* const vertexDistance = data.vertexDistance.data();
+    const Vertex* const* const listedVertices = vertices_.data();
     size_t c = 0;
     for (size_t f = 0; f < faces_.size(); ++f) {
         const HalfEdge* e = faces_[f]->firstEdge;
-        for (int k = 0; k < faces_[f]->EdgeCount; ++k, ++c, e = e->next) {
+        const int n = faces_[f]->EdgeCount;
+        for (int k = 0; k < n; ++k, ++c, e = e->next) {
             const Vertex* v = e->begin;
             const size_t vi = static_cast<size_t>(v->index);
-            const bool listed = vi < vertexCount && vertices_[vi] == v;
-            data.cornerVertex[c] = listed ? static_cast<int>(vi) : -1;
-            data.cornerDistance[c] = listed ? data.vertexDistance[vi] : data.GetSignedDistance(e);
-            data.faceOfCorner[c] = static_cast<int>(f);
-            if (const size_t number = edgePool_.NumberOf(e); number != npos)
-                data.cornerOfEdge[number] = static_cast<int>(c);
+            const bool listed = vi < vertexCount && listedVertices[vi] == v;
+            cornerVertex[c] = listed ? static_cast<int>(vi) : -1;
+            cornerDistance[c] = listed ? vertexDistance[vi] : data.GetSignedDistance(e);
+            faceOfCorner[c] = static_cast<int>(f);
+            if (const size_t number = edgePool_.NumberOf(e); number != npos) cornerOfEdge[number] = static_cast<int>(c);
             // The twin's edge number for now; its corner once every corner is known.
             const size_t pair = e->pair ? edgePool_.NumberOf(e->pair) : npos;
-            data.twinCorner[c] = pair == npos ? -1 : static_cast<int>(pair);
+            twinCorner[c] = pair == npos ? -1 : static_cast<int>(pair);
         }
     }
     for (size_t i = 0; i < corners; ++i)
-        if (data.twinCorner[i] >= 0) data.twinCorner[i] = data.cornerOfEdge[static_cast<size_t>(data.twinCorner[i])];
+        if (twinCorner[i] >= 0) twinCorner[i] = cornerOfEdge[static_cast<size_t>(twinCorner[i])];
 }
 
 void Model::AddCopy(Model& target, size_t f, size_t firstCorner, CutData::Side side, CutData& data) {
@@ -217,16 +231,15 @@ void Model::AddCopy(Model& target, size_t f, size_t firstCorner, CutData::Side s
         target.ConnectPieceEdges(face, data);
         return;
     }
-    // A twin whose face is copied whole to the same piece is that copy's twin; the edge of the face copied
-    // second joins them. The first one is paired with a stand-in meanwhile.
+    // A twin whose face is copied whole to the same piece is that copy's twin: such corners are joined once
+    // every face is copied.
     for (int k = 0; k < n; ++k) {
         const size_t c = firstCorner + static_cast<size_t>(k);
         const int t = data.twinCorner[c];
         const int g = t >= 0 ? data.faceOfCorner[static_cast<size_t>(t)] : -1;
         if (t >= 0 && data.twinCorner[static_cast<size_t>(t)] == static_cast<int>(c) && g != static_cast<int>(f) &&
             data.faceSides[static_cast<size_t>(g)] == side) {
-            HalfEdge::ConnectFace(ring + k,
-                                  g < static_cast<int>(f) ? data.cornerCopy[static_cast<size_t>(t)] : &data.standIn);
+            data.twinnedCorners[data.twinnedCount++] = static_cast<int>(c);
         } else {
             piece.matchedByPosition.push_back(ring + k);
             target.ConnectPieceEdge(ring + k, data);
