@@ -26,8 +26,8 @@ public:
     // The state of one piece while it is built.
     struct Piece {
         Model* model = nullptr;
-        std::vector<Vertex*> sourceCopies;   // by source vertex index
-        std::vector<Vertex*> crossingCopies; // by crossing number
+        std::vector<Vertex*> sourceCopies;                   // by source vertex index
+        std::vector<Vertex*> crossingCopies;                 // by crossing number
         std::vector<VertexPosition*> crossingPositionCopies; // by the number of the crossing's record
         // By source position index: the piece's record at that position, once a copied corner made it.
         std::vector<VertexPosition*> sourcePositionCopies;
@@ -98,7 +98,7 @@ public:
     ScratchArray<float> vertexDistance; // by source vertex index
     ScratchArray<int> twinnedCorners;   // corners of whole copies whose twin is copied whole with them
     size_t twinnedCount = 0;
-    bool cornerOnPlane = false;     // some source corner lies within the tolerance
+    bool cornerOnPlane = false; // some source corner lies within the tolerance
     // A crossing fell exactly on a source position or on another crossing: its edges may then share
     // positions with source edges, so every edge is matched by position.
     bool crossingCoincides = false;

@@ -94,7 +94,7 @@ private:
     // The value comes first so that a value pointer is also its slot's pointer.
     struct Slot {
         V value{};
-        uint32_t tag = 0; // the key's hash: compared before the key, and the home slot when shifting
+        uint32_t tag = 0;  // the key's hash: compared before the key, and the home slot when shifting
         uint32_t mark = 0; // the map's mark while the slot holds an entry
         K key{};
     };

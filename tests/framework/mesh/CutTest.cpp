@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "framework/mesh/MeshGenerator.h"
@@ -226,6 +227,40 @@ TEST(ModelCut, CrossingOfASharedEdgeIsOnePositionRecordPerPiece) {
     // many cap corners as the plane crosses edges.
     EXPECT_EQ(CapPositions(*r.front).size(), 4u);
     EXPECT_EQ(CapPositions(*r.back).size(), 4u);
+}
+
+TEST(ModelCut, EarlierCutsOnTheThreadLeaveNoTrace) {
+    // The cut keeps its tables from one cut to the next on a thread: a small cut after a large one must
+    // give what the same cut gives on a fresh thread.
+    auto cube = MakeCube(), sphere = MakeSphere(12);
+    const Plane cubePlane(Vector3(0.3f, 1, 0.1f), Vector3(0, 0.1f, 0)), spherePlane(Vector3(1, 0.2f, 0), Vector3());
+    std::string fresh[2];
+    std::thread([&] {
+        Model f("f"), b("b");
+        cube->Cut(f, b, cubePlane, 0.0f, kCapIndex, Vector2(0.5f, 0.5f), 1.0f);
+        fresh[0] = Fingerprint(f);
+        fresh[1] = Fingerprint(b);
+    }).join();
+    for (int round = 0; round < 2; ++round) {
+        Model bigFront("f"), bigBack("b");
+        sphere->Cut(bigFront, bigBack, spherePlane, 0.0f, kCapIndex, Vector2(), 0.0f);
+        CutResult r = CutChecked(*cube, cubePlane, 0.0f, 1.0f);
+        EXPECT_EQ(Fingerprint(*r.front), fresh[0]);
+        EXPECT_EQ(Fingerprint(*r.back), fresh[1]);
+    }
+}
+
+TEST(ModelCut, PiecesFindTheirPositionsByValue) {
+    // A piece's index of positions is made when first asked for; it must hold every record once.
+    auto sphere = MakeSphere(5);
+    CutResult r = CutChecked(*sphere, Plane(Vector3(0, 1, 0.2f), Vector3(0, 0.05f, 0)), 0.0f);
+    for (Model* piece : {r.front.get(), r.back.get()}) {
+        for (const VertexPosition* p : piece->VertexPositions()) EXPECT_EQ(piece->FindVertexPosition(p->value), p);
+        const size_t records = piece->VertexPositions().size();
+        Vertex* v = piece->vertices().front();
+        EXPECT_EQ(piece->GetOrCreateVertexPositionCopy(v->Position(), v), v->position);
+        EXPECT_EQ(piece->VertexPositions().size(), records);
+    }
 }
 
 // Closed generated meshes under planes through random points of their bounds.
