@@ -92,7 +92,9 @@ public:
     // the vertex is not in the source's list; its twin is the corner of its edge's twin, -1 where the twin is
     // not an edge of one of the source's faces.
     ScratchArray<int> cornerVertex, twinCorner, faceOfCorner;
-    ScratchArray<float> cornerDistance;
+    // By source face: which sides of the plane its corners lie on.
+    static constexpr uint8_t kCornerInFront = 1, kCornerBehind = 2, kCornerOnPlane = 4;
+    ScratchArray<uint8_t> faceCorners;
     ScratchArray<HalfEdge*> cornerCopy; // the piece edge made from a corner of a face copied whole
     ScratchArray<int> cornerOfEdge;     // by source edge number, while the corners are gathered
     ScratchArray<float> vertexDistance; // by source vertex index

@@ -104,13 +104,6 @@ void Model::Initialize(const std::vector<Vector3>& vertices, const std::vector<V
     CheckEdgeKeys();
 }
 
-Vertex* Model::NewVertex() { return vertexPool_.New(); }
-
-void Model::AppendVertex(Vertex* v) {
-    v->index = static_cast<int>(vertices_.size());
-    vertices_.push_back(v);
-}
-
 Face* Model::AddTriangle(int i0, int i1, int i2, int primitiveListIndex) {
     Face* f = CreateEmptyFace(primitiveListIndex);
     f->AddEdge(vertices_[i0]);
@@ -127,25 +120,6 @@ Face* Model::AddPolygon(int vertexCount, const std::vector<int>& indices, int in
     f->CalcNormal();
     CloseFace(f);
     return f;
-}
-
-Face* Model::CreateEmptyFace(int primitiveListIndex) {
-    Face* f = facePool_.New();
-    f->owner = this;
-    f->PrimitiveListIndex = primitiveListIndex;
-    f->index = static_cast<int>(faces_.size());
-    faces_.push_back(f);
-    return f;
-}
-
-Face* Model::CreateEmptyFace(int primitiveListIndex, const Vector3& normal) {
-    Face* f = CreateEmptyFace(primitiveListIndex);
-    f->normal = normal;
-    return f;
-}
-
-Face* Model::CreateEmptyFace(const Face& srcFace) {
-    return CreateEmptyFace(srcFace.PrimitiveListIndex, srcFace.normal);
 }
 
 VertexPosition* Model::GetOrCreateVertexPositionCopy(const Vector3& value, Vertex* vertex) {

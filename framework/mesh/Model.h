@@ -77,9 +77,20 @@ public:
     // Building blocks of the cut and the generators.
     Vertex* GetOrCreateVertexCopy(const Vertex* src);
     VertexPosition* GetOrCreateVertexPositionCopy(const Vector3& value, Vertex* vertex);
-    Face* CreateEmptyFace(int primitiveListIndex);
-    Face* CreateEmptyFace(int primitiveListIndex, const Vector3& normal);
-    Face* CreateEmptyFace(const Face& srcFace);
+    Face* CreateEmptyFace(int primitiveListIndex) {
+        Face* f = facePool_.New();
+        f->owner = this;
+        f->PrimitiveListIndex = primitiveListIndex;
+        f->index = static_cast<int>(faces_.size());
+        faces_.push_back(f);
+        return f;
+    }
+    Face* CreateEmptyFace(int primitiveListIndex, const Vector3& normal) {
+        Face* f = CreateEmptyFace(primitiveListIndex);
+        f->normal = normal;
+        return f;
+    }
+    Face* CreateEmptyFace(const Face& srcFace) { return CreateEmptyFace(srcFace.PrimitiveListIndex, srcFace.normal); }
     HalfEdge* AddVertexCopyToFace(Face* face, const Vertex* src) { return face->AddEdge(GetOrCreateVertexCopy(src)); }
     void CloseFace(Face* face);
     void ConnectEdges(HalfEdge* edge);
@@ -101,8 +112,11 @@ public:
     std::mutex& SyncRoot() const { return syncRoot_; }
 
 private:
-    Vertex* NewVertex();
-    void AppendVertex(Vertex* v);
+    Vertex* NewVertex() { return vertexPool_.New(); }
+    void AppendVertex(Vertex* v) {
+        v->index = static_cast<int>(vertices_.size());
+        vertices_.push_back(v);
+    }
     Vertex* NewVertexCopy(const Vertex* src);
     // A new record the caller knows no other record shares the value of; it becomes vertex's position.
     VertexPosition* AddPositionRecord(const Vector3& value, Vertex* vertex);

@@ -49,18 +49,11 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
     GatherCorners(data);
     using Side = CutData::Side;
     data.faceSides.resize(faces_.size());
-    size_t corner = 0;
     for (size_t f = 0; f < faces_.size(); ++f) {
         const Face* face = faces_[f];
-        bool anyFront = false, anyBack = false, anyOn = false;
-        for (int k = 0; k < face->EdgeCount; ++k) {
-            const float s = data.cornerDistance[corner++];
-            const bool inFront = data.IsInFront(s), behind = data.IsBehind(s);
-            anyFront |= inFront;
-            anyBack |= behind;
-            anyOn |= !inFront && !behind;
-        }
-        data.cornerOnPlane |= anyOn;
+        const uint8_t corners = data.faceCorners[f];
+        const bool anyFront = corners & CutData::kCornerInFront, anyBack = corners & CutData::kCornerBehind;
+        data.cornerOnPlane |= (corners & CutData::kCornerOnPlane) != 0;
         Side side = anyFront && anyBack                               ? Side::Split
                     : anyFront                                        ? Side::Front
                     : anyBack                                         ? Side::Back
@@ -78,7 +71,7 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
     }
 
     size_t split = 0;
-    corner = 0;
+    size_t corner = 0;
     for (size_t f = 0; f < faces_.size(); ++f) {
         const Side side = data.faceSides[f];
         if (side == Side::Split) {
@@ -154,7 +147,7 @@ void Model::GatherCorners(CutData& data) const {
     data.cornerVertex.Resize(corners);
     data.twinCorner.Resize(corners);
     data.faceOfCorner.Resize(corners);
-    data.cornerDistance.Resize(corners);
+    data.faceCorners.Resize(faces_.size());
     data.cornerCopy.Resize(corners);
     data.twinnedCorners.Resize(corners);
     data.twinnedCount = 0;
@@ -172,25 +165,29 @@ void Model::GatherCorners(CutData& data) const {
     int* const twinCorner = data.twinCorner.data();
     int* const faceOfCorner = data.faceOfCorner.data();
     int* const cornerOfEdge = data.cornerOfEdge.data();
-    float* const cornerDistance = data.cornerDistance.data();
     const float* const vertexDistance = data.vertexDistance.data();
     const Vertex* const* const listedVertices = vertices_.data();
     size_t c = 0;
     for (size_t f = 0; f < faces_.size(); ++f) {
         const HalfEdge* e = faces_[f]->firstEdge;
         const int n = faces_[f]->EdgeCount;
+        uint8_t sides = 0;
         for (int k = 0; k < n; ++k, ++c, e = e->next) {
             const Vertex* v = e->begin;
             const size_t vi = static_cast<size_t>(v->index);
             const bool listed = vi < vertexCount && listedVertices[vi] == v;
             cornerVertex[c] = listed ? static_cast<int>(vi) : -1;
-            cornerDistance[c] = listed ? vertexDistance[vi] : data.GetSignedDistance(e);
+            const float s = listed ? vertexDistance[vi] : data.GetSignedDistance(e);
+            sides |= data.IsInFront(s)  ? CutData::kCornerInFront
+                     : data.IsBehind(s) ? CutData::kCornerBehind
+                                        : CutData::kCornerOnPlane;
             faceOfCorner[c] = static_cast<int>(f);
             if (const size_t number = edgePool_.NumberOf(e); number != npos) cornerOfEdge[number] = static_cast<int>(c);
             // The twin's edge number for now; its corner once every corner is known.
             const size_t pair = e->pair ? edgePool_.NumberOf(e->pair) : npos;
             twinCorner[c] = pair == npos ? -1 : static_cast<int>(pair);
         }
+        data.faceCorners[f] = sides;
     }
     for (size_t i = 0; i < corners; ++i)
         if (twinCorner[i] >= 0) twinCorner[i] = cornerOfEdge[static_cast<size_t>(twinCorner[i])];
