@@ -90,7 +90,7 @@ public:
     std::vector<Split> splits;
     // The source's corners, face after face, each ring from its first edge. A corner's vertex is -1 where
     // the vertex is not in the source's list; its twin is the corner of its edge's twin, -1 where the twin is
-    // not an edge of one of the source's faces.
+    // not an edge of another of the source's faces that names this edge as its twin.
     ScratchArray<int> cornerVertex, twinCorner, faceOfCorner;
     // By source face: which sides of the plane its corners lie on.
     static constexpr uint8_t kCornerInFront = 1, kCornerBehind = 2, kCornerOnPlane = 4;

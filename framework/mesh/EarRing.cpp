@@ -69,16 +69,16 @@ bool EarRing::AnyInside(const Vector3& a, const Vector3& b, const Vector3& c, co
     const size_t end = (size_t(packedCount_) + kBlock - 1) / kBlock * kBlock;
     for (size_t i = 0; i < end; i += kBlock) {
         Floats qx[2], qy[2], qz[2];
-        Mask beyondCA[2];
+        Mask withinCA[2];
         for (size_t h = 0; h < 2; ++h) {
             qx[h] = load(&x_[i + 4 * h]);
             qy[h] = load(&y_[i + 4 * h]);
             qz[h] = load(&z_[i + 4 * h]);
-            beyondCA[h] = inner(qx[h], qy[h], qz[h], c, inCA);
+            withinCA[h] = inner(qx[h], qy[h], qz[h], c, inCA);
         }
-        if (!anyLane(beyondCA[0] | beyondCA[1])) continue;
+        if (!anyLane(withinCA[0] | withinCA[1])) continue;
         for (size_t h = 0; h < 2; ++h)
-            if (anyLane(beyondCA[h] & inner(qx[h], qy[h], qz[h], a, inAB) & inner(qx[h], qy[h], qz[h], b, inBC)))
+            if (anyLane(withinCA[h] & inner(qx[h], qy[h], qz[h], a, inAB) & inner(qx[h], qy[h], qz[h], b, inBC)))
                 return true;
     }
     return false;

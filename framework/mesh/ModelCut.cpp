@@ -191,6 +191,12 @@ void Model::GatherCorners(CutData& data) const {
     }
     for (size_t i = 0; i < corners; ++i)
         if (twinCorner[i] >= 0) twinCorner[i] = cornerOfEdge[static_cast<size_t>(twinCorner[i])];
+    // A twin counts only where the two edges name each other and lie on different faces.
+    for (size_t i = 0; i < corners; ++i) {
+        const int t = twinCorner[i];
+        if (t >= 0 && (twinCorner[size_t(t)] != static_cast<int>(i) || faceOfCorner[size_t(t)] == faceOfCorner[i]))
+            twinCorner[i] = -1;
+    }
 }
 
 void Model::AddCopy(Model& target, size_t f, size_t firstCorner, CutData::Side side, CutData& data) {
@@ -233,9 +239,7 @@ void Model::AddCopy(Model& target, size_t f, size_t firstCorner, CutData::Side s
     for (int k = 0; k < n; ++k) {
         const size_t c = firstCorner + static_cast<size_t>(k);
         const int t = data.twinCorner[c];
-        const int g = t >= 0 ? data.faceOfCorner[static_cast<size_t>(t)] : -1;
-        if (t >= 0 && data.twinCorner[static_cast<size_t>(t)] == static_cast<int>(c) && g != static_cast<int>(f) &&
-            data.faceSides[static_cast<size_t>(g)] == side) {
+        if (t >= 0 && data.faceSides[static_cast<size_t>(data.faceOfCorner[static_cast<size_t>(t)])] == side) {
             data.twinnedCorners[data.twinnedCount++] = static_cast<int>(c);
         } else {
             piece.matchedByPosition.push_back(ring + k);
