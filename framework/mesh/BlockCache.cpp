@@ -56,7 +56,7 @@ void* BlockCache::Allocate(size_t bytes) {
 
 void BlockCache::Deallocate(void* block, size_t bytes) noexcept {
     if (!block) return;
-    if (bytes < kMinBlockBytes) return ::operator delete(block);
+    if (!kKeepsFreedBlocks || bytes < kMinBlockBytes) return ::operator delete(block);
     const int c = ClassOf(bytes);
     if (c >= kClassCount) return ::operator delete(block);
     Cache& cache = TheCache();

@@ -14,6 +14,12 @@ public:
     static constexpr size_t kMinBlockBytes = 2048;
     // Blocks kept beyond this are handed back to the heap.
     static constexpr size_t kMaxCachedBytes = size_t(32) << 20;
+    // Under the address sanitizer every block goes back to the heap, so that a use after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kKeepsFreedBlocks = false;
+#else
+    static constexpr bool kKeepsFreedBlocks = true;
+#endif
 
     // A block of at least `bytes`, aligned for any object. Thread-safe.
     static void* Allocate(size_t bytes);

@@ -60,6 +60,7 @@ TEST(ObjectPool, NumbersAreDenseAndRunsAreContiguousAcrossChunks) {
 }
 
 TEST(BlockCache, FreedBlocksAreHandedOutAgain) {
+    if (!BlockCache::kKeepsFreedBlocks) GTEST_SKIP() << "freed blocks go straight back to the heap here";
     const size_t sizes[] = {BlockCache::kMinBlockBytes, BlockCache::kMinBlockBytes + 1, size_t(100000)};
     for (size_t bytes : sizes) {
         void* a = BlockCache::Allocate(bytes);
