@@ -29,6 +29,16 @@ void AddBox(std::vector<Vector3>& points, const Vector3& s, const RoadAxes& a, f
     points.push_back(s - a.f * (r / 2));
 }
 
+// The box around the smoothed position s, then the centre c with its own height range.
+void AddBoxAndCentreHeight(std::vector<Vector3>& points, const Vector3& s, const Vector3& c, const RoadAxes& a,
+                           float r) {
+    points.push_back(s);
+    AddBox(points, s, a, r);
+    points.push_back(c);
+    points.push_back(c - a.u * r);
+    points.push_back(c + a.u * r);
+}
+
 // Tilt that grows with the height above the ground and saturates at angleXMax10.
 float HeightTilt(const Main::CameraSettings& cs, float h) {
     return cs.angleXMax10 * (1 - std::exp(-h * cs.angleXOffsetHeightFactor10));
@@ -125,11 +135,7 @@ void Main::UpdateCameraTilted(float deltaTime, bool mode7) {
 
     cameraPoints.clear();
     if (mode7) {
-        cameraPoints.push_back(s);
-        AddBox(cameraPoints, s, a, r);
-        cameraPoints.push_back(c);
-        cameraPoints.push_back(c - a.u * r);
-        cameraPoints.push_back(c + a.u * r);
+        AddBoxAndCentreHeight(cameraPoints, s, c, a, r);
     } else {
         cameraPoints.push_back(c);
         cameraPoints.push_back(s);
@@ -161,11 +167,7 @@ void Main::UpdateCamera10(float deltaTime, bool sideOnGoal, float proximityColli
     cameraController->SetUpVectorHint(a.u);
 
     cameraPoints.clear();
-    cameraPoints.push_back(s);
-    AddBox(cameraPoints, s, a, r);
-    cameraPoints.push_back(c);
-    cameraPoints.push_back(c - a.u * r);
-    cameraPoints.push_back(c + a.u * r);
+    AddBoxAndCentreHeight(cameraPoints, s, c, a, r);
     if (player.goaled) cameraPoints.push_back(s + a.f * cs.forwardDistanceOnGoal10);
 
     float tilt = player.alive ? cs.cameraAngleX : cs.deathCameraAngleX;
@@ -217,11 +219,7 @@ void Main::UpdateCamera28(float deltaTime, float proximityColliderRadius, float 
     const RoadAxes a(level->RoadPose());
     cameraController->SetUpVectorHint(a.u);
     cameraPoints.clear();
-    cameraPoints.push_back(q);
-    AddBox(cameraPoints, q, a, r);
-    cameraPoints.push_back(q2);
-    cameraPoints.push_back(q2 - a.u * r);
-    cameraPoints.push_back(q2 + a.u * r);
+    AddBoxAndCentreHeight(cameraPoints, q, q2, a, r);
 
     const float a0 = player.alive ? cs.cameraAngleX : cs.deathCameraAngleX;
     const float h = q2.y - cs.angleXOffsetCenterHeight5 - GroundYBelow(q2);

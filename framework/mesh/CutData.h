@@ -10,7 +10,6 @@
 
 #include "engine/core/Math.h"
 #include "framework/mesh/EarRing.h"
-#include "framework/mesh/Face.h"
 #include "framework/mesh/FlatHashMap.h"
 #include "framework/mesh/HalfEdge.h"
 #include "framework/mesh/KeyTypes.h"

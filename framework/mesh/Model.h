@@ -118,7 +118,8 @@ private:
         vertices_.push_back(v);
     }
     Vertex* NewVertexCopy(const Vertex* src);
-    // A new record the caller knows no other record shares the value of; it becomes vertex's position.
+    // The record of value, which becomes vertex's position. While the index is unbuilt it is made without a
+    // lookup: the caller knows that no record shares the value.
     VertexPosition* AddPositionRecord(const Vector3& value, Vertex* vertex);
     VertexPosition* NewPositionRecord(const Vector3& value, Vertex* vertex); // appended, not indexed
     void IndexPositions() const;
@@ -136,6 +137,7 @@ private:
     void CheckEdgeKeys();
     HalfEdge* AddSourceVertexToFace(Face* face, const Vertex* src, CutData& data);
     Vertex* SourceVertexCopy(const Vertex* src, CutData& data);
+    Vertex* ListedVertexCopy(size_t sourceIndex, CutData& data); // of the source's vertex at that index
     Vertex* UnlistedVertexCopy(const Vertex* src, CutData& data);
     Vertex* NewSourceVertexCopy(const Vertex* src, CutData& data);
     // A copy of src at `record`; a null record is found by value (or made) and stored there.

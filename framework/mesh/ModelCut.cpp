@@ -136,8 +136,12 @@ inline Vertex* Model::SourceVertexCopy(const Vertex* src, CutData& data) {
     const size_t i = static_cast<size_t>(src->index);
     if (i >= piece.sourceCopies.size() || data.source->vertices_[i] != src) [[unlikely]]
         return UnlistedVertexCopy(src, data);
-    Vertex*& copy = piece.sourceCopies[i];
-    if (!copy) copy = NewSourceVertexCopy(src, data);
+    return ListedVertexCopy(i, data);
+}
+
+inline Vertex* Model::ListedVertexCopy(size_t i, CutData& data) {
+    Vertex*& copy = data.PieceOf(*this).sourceCopies[i];
+    if (!copy) copy = NewSourceVertexCopy(data.source->vertices_[i], data);
     return copy;
 }
 
@@ -200,8 +204,7 @@ void Model::GatherCorners(CutData& data) const {
 }
 
 void Model::AddCopy(Model& target, size_t f, size_t firstCorner, CutData::Side side, CutData& data) {
-    const Model& source = *data.source;
-    const Face& srcFace = *source.faces_[f];
+    const Face& srcFace = *data.source->faces_[f];
     Face* face = target.CreateEmptyFace(srcFace);
     CutData::Piece& piece = data.PieceOf(target);
     // The ring is made in one run: edge k follows edge k - 1 in memory.
@@ -212,9 +215,7 @@ void Model::AddCopy(Model& target, size_t f, size_t firstCorner, CutData::Side s
         HalfEdge* copy = ring + k;
         Vertex* v;
         if (const int vi = data.cornerVertex[c]; vi >= 0) [[likely]] {
-            Vertex*& known = piece.sourceCopies[static_cast<size_t>(vi)];
-            if (!known) known = target.NewSourceVertexCopy(source.vertices_[static_cast<size_t>(vi)], data);
-            v = known;
+            v = target.ListedVertexCopy(static_cast<size_t>(vi), data);
         } else {
             // A corner outside the source's list is found along the ring.
             const HalfEdge* e = srcFace.firstEdge;
