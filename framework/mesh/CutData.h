@@ -91,15 +91,10 @@ public:
     // the vertex is not in the source's list; its twin is the corner of its edge's twin, -1 where the twin is
     // not an edge of another of the source's faces that names this edge as its twin.
     ScratchArray<int> cornerVertex, twinCorner, faceOfCorner;
-    // By source face: which sides of the plane its corners lie on.
-    static constexpr uint8_t kCornerInFront = 1, kCornerBehind = 2, kCornerOnPlane = 4;
-    ScratchArray<uint8_t> faceCorners;
     ScratchArray<HalfEdge*> cornerCopy; // the piece edge made from a corner of a face copied whole
     ScratchArray<int> cornerOfEdge;     // by source edge number, while the corners are gathered
     ScratchArray<float> vertexDistance; // by source vertex index
-    ScratchArray<int> twinnedCorners;   // corners of whole copies whose twin is copied whole with them
-    size_t twinnedCount = 0;
-    bool cornerOnPlane = false; // some source corner lies within the tolerance
+    bool cornerOnPlane = false;         // some source corner lies within the tolerance
     // A crossing fell exactly on a source position or on another crossing: its edges may then share
     // positions with source edges, so every edge is matched by position.
     bool crossingCoincides = false;

@@ -48,20 +48,6 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
     // First where every face goes and every crossing, so that the pieces know which twins they keep.
     GatherCorners(data);
     using Side = CutData::Side;
-    data.faceSides.resize(faces_.size());
-    for (size_t f = 0; f < faces_.size(); ++f) {
-        const Face* face = faces_[f];
-        const uint8_t corners = data.faceCorners[f];
-        const bool anyFront = corners & CutData::kCornerInFront, anyBack = corners & CutData::kCornerBehind;
-        data.cornerOnPlane |= (corners & CutData::kCornerOnPlane) != 0;
-        Side side = anyFront && anyBack                               ? Side::Split
-                    : anyFront                                        ? Side::Front
-                    : anyBack                                         ? Side::Back
-                    : Vector3::Dot(plane.normal, face->normal) > 0.0f ? Side::Back
-                                                                      : Side::Front;
-        if (side == Side::Split) data.splits.push_back(FindSplit(*face, data));
-        data.faceSides[f] = side;
-    }
     data.twinsFromSource = edgeKeysSimple_ && !data.crossingCoincides;
     for (Model* piece : {&front, &back}) {
         // Every source record is one position, and no crossing falls on one: the pieces' records are
@@ -82,12 +68,6 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
         }
         corner += static_cast<size_t>(std::max(faces_[f]->EdgeCount, 0));
     }
-    // Both corners of a twin pair are listed, so each sets its own edge's twin.
-    for (size_t i = 0; i < data.twinnedCount; ++i) {
-        const auto c = static_cast<size_t>(data.twinnedCorners[i]);
-        data.cornerCopy[c]->pair = data.cornerCopy[static_cast<size_t>(data.twinCorner[c])];
-    }
-
     front.Close(true, data, cutFacePrimitiveListIndex, cutFaceUvCenter, cutFaceUvScale);
     back.Close(false, data, cutFacePrimitiveListIndex, cutFaceUvCenter, cutFaceUvScale);
     front.FinishPiece(data);
@@ -146,55 +126,66 @@ inline Vertex* Model::ListedVertexCopy(size_t i, CutData& data) {
 }
 
 void Model::GatherCorners(CutData& data) const {
+    const size_t faceCount = faces_.size();
+    const Face* const* const faces = faces_.data();
     size_t corners = 0;
-    for (const Face* f : faces_) corners += static_cast<size_t>(std::max(f->EdgeCount, 0));
+    for (size_t f = 0; f < faceCount; ++f) corners += static_cast<size_t>(std::max(faces[f]->EdgeCount, 0));
     data.cornerVertex.Resize(corners);
     data.twinCorner.Resize(corners);
     data.faceOfCorner.Resize(corners);
-    data.faceCorners.Resize(faces_.size());
+    data.faceSides.resize(faceCount);
     data.cornerCopy.Resize(corners);
-    data.twinnedCorners.Resize(corners);
-    data.twinnedCount = 0;
-    data.cornerOfEdge.Resize(edgePool_.NumberLimit());
-    std::fill_n(data.cornerOfEdge.data(), data.cornerOfEdge.size(), -1);
+    const size_t edgeLimit = edgePool_.NumberLimit();
+    data.cornerOfEdge.Resize(edgeLimit);
+    std::fill_n(data.cornerOfEdge.data(), edgeLimit, -1);
     const size_t vertexCount = vertices_.size();
     data.vertexDistance.Resize(vertexCount);
+    const Vertex* const* const listedVertices = vertices_.data();
+    float* const vertexDistance = data.vertexDistance.data();
     for (size_t i = 0; i < vertexCount; ++i) {
-        const Vertex* v = vertices_[i];
-        data.vertexDistance[i] = v->position ? data.GetSignedDistance(v->position) : 0.0f;
+        const VertexPosition* p = listedVertices[i]->position;
+        vertexDistance[i] = p ? data.GetSignedDistance(p) : 0.0f;
     }
 
-    constexpr size_t npos = ObjectPool<HalfEdge>::npos;
     int* const cornerVertex = data.cornerVertex.data();
     int* const twinCorner = data.twinCorner.data();
     int* const faceOfCorner = data.faceOfCorner.data();
     int* const cornerOfEdge = data.cornerOfEdge.data();
-    const float* const vertexDistance = data.vertexDistance.data();
-    const Vertex* const* const listedVertices = vertices_.data();
+    CutData::Side* const faceSides = data.faceSides.data();
+    const ObjectPool<HalfEdge>::Numbering edgeNumber(edgePool_);
+    const float tolerance = data.tolerance;
     size_t c = 0;
-    for (size_t f = 0; f < faces_.size(); ++f) {
-        const HalfEdge* e = faces_[f]->firstEdge;
-        const int n = faces_[f]->EdgeCount;
-        uint8_t sides = 0;
+    for (size_t f = 0; f < faceCount; ++f) {
+        const HalfEdge* e = faces[f]->firstEdge;
+        const int n = faces[f]->EdgeCount;
+        unsigned sides = 0;
         for (int k = 0; k < n; ++k, ++c, e = e->next) {
             const Vertex* v = e->begin;
             const size_t vi = static_cast<size_t>(v->index);
             const bool listed = vi < vertexCount && listedVertices[vi] == v;
             cornerVertex[c] = listed ? static_cast<int>(vi) : -1;
             const float s = listed ? vertexDistance[vi] : data.GetSignedDistance(e);
-            sides |= data.IsInFront(s)  ? CutData::kCornerInFront
-                     : data.IsBehind(s) ? CutData::kCornerBehind
-                                        : CutData::kCornerOnPlane;
+            // Bit 0: on the plane, bit 1: in front, bit 2: behind.
+            sides |= 1u << (unsigned(s > tolerance) + 2u * unsigned(s < -tolerance));
             faceOfCorner[c] = static_cast<int>(f);
-            if (const size_t number = edgePool_.NumberOf(e); number != npos) cornerOfEdge[number] = static_cast<int>(c);
+            if (const size_t number = edgeNumber(e); number < edgeLimit) cornerOfEdge[number] = static_cast<int>(c);
             // The twin's edge number for now; its corner once every corner is known.
-            const size_t pair = e->pair ? edgePool_.NumberOf(e->pair) : npos;
-            twinCorner[c] = pair == npos ? -1 : static_cast<int>(pair);
+            const size_t pair = e->pair ? edgeNumber(e->pair) : edgeLimit;
+            twinCorner[c] = pair < edgeLimit ? static_cast<int>(pair) : -1;
         }
-        data.faceCorners[f] = sides;
+        data.cornerOnPlane |= (sides & 1u) != 0;
+        using Side = CutData::Side;
+        const bool anyFront = sides & 2u, anyBack = sides & 4u;
+        const Side side = anyFront && anyBack                                        ? Side::Split
+                          : anyFront                                                 ? Side::Front
+                          : anyBack                                                  ? Side::Back
+                          : Vector3::Dot(data.plane.normal, faces[f]->normal) > 0.0f ? Side::Back
+                                                                                     : Side::Front;
+        if (side == Side::Split) data.splits.push_back(FindSplit(*faces[f], data));
+        faceSides[f] = side;
     }
     for (size_t i = 0; i < corners; ++i)
-        if (twinCorner[i] >= 0) twinCorner[i] = cornerOfEdge[static_cast<size_t>(twinCorner[i])];
+        if (const int t = twinCorner[i]; t >= 0) twinCorner[i] = cornerOfEdge[static_cast<size_t>(t)];
     // A twin counts only where the two edges name each other and lie on different faces.
     for (size_t i = 0; i < corners; ++i) {
         const int t = twinCorner[i];
@@ -206,44 +197,54 @@ void Model::GatherCorners(CutData& data) const {
 void Model::AddCopy(Model& target, size_t f, size_t firstCorner, CutData::Side side, CutData& data) {
     const Face& srcFace = *data.source->faces_[f];
     Face* face = target.CreateEmptyFace(srcFace);
-    CutData::Piece& piece = data.PieceOf(target);
-    // The ring is made in one run: edge k follows edge k - 1 in memory.
     const int n = srcFace.EdgeCount;
-    HalfEdge* ring = target.edgePool_.NewRun(static_cast<size_t>(n));
+    if (n <= 0) return;
+    // The ring is made in one run: edge k follows edge k - 1 in memory.
+    HalfEdge* const ring = target.edgePool_.NewRun(static_cast<size_t>(n));
+    face->firstEdge = ring;
+    face->EdgeCount = n;
+    const int* const cornerVertex = data.cornerVertex.data() + firstCorner;
+    const int* const twinCorner = data.twinCorner.data() + firstCorner;
+    HalfEdge** const cornerCopy = data.cornerCopy.data() + firstCorner;
+    Vertex** const copies = data.PieceOf(target).sourceCopies.data();
     for (int k = 0; k < n; ++k) {
-        const size_t c = firstCorner + static_cast<size_t>(k);
-        HalfEdge* copy = ring + k;
-        Vertex* v;
-        if (const int vi = data.cornerVertex[c]; vi >= 0) [[likely]] {
-            v = target.ListedVertexCopy(static_cast<size_t>(vi), data);
-        } else {
-            // A corner outside the source's list is found along the ring.
-            const HalfEdge* e = srcFace.firstEdge;
-            for (int j = 0; j < k; ++j) e = e->next;
-            v = target.UnlistedVertexCopy(e->begin, data);
+        HalfEdge* const copy = ring + k;
+        const int vi = cornerVertex[k];
+        Vertex* v = vi >= 0 ? copies[vi] : nullptr;
+        if (!v) [[unlikely]] {
+            if (vi >= 0) {
+                v = target.ListedVertexCopy(static_cast<size_t>(vi), data);
+            } else {
+                // A corner outside the source's list is found along the ring.
+                const HalfEdge* e = srcFace.firstEdge;
+                for (int j = 0; j < k; ++j) e = e->next;
+                v = target.UnlistedVertexCopy(e->begin, data);
+            }
         }
         copy->begin = v;
         copy->face = face;
-        copy->next = ring + (k + 1 == n ? 0 : k + 1);
-        copy->prev = ring + (k == 0 ? n - 1 : k - 1);
+        copy->next = copy + 1;
+        copy->prev = copy - 1;
         v->firstEdge = copy;
-        data.cornerCopy[c] = copy;
+        cornerCopy[k] = copy;
     }
-    face->firstEdge = n > 0 ? ring : nullptr;
-    face->EdgeCount = n;
+    ring[n - 1].next = ring;
+    ring[0].prev = ring + (n - 1);
     if (!data.twinsFromSource) {
         target.ConnectPieceEdges(face, data);
         return;
     }
-    // A twin whose face is copied whole to the same piece is that copy's twin: such corners are joined once
-    // every face is copied.
+    // A twin whose face is copied whole to the same piece is that copy's twin: the later of the two copies
+    // joins them.
+    const int* const faceOfCorner = data.faceOfCorner.data();
+    const CutData::Side* const faceSides = data.faceSides.data();
+    HalfEdge* const* const copied = data.cornerCopy.data();
     for (int k = 0; k < n; ++k) {
-        const size_t c = firstCorner + static_cast<size_t>(k);
-        const int t = data.twinCorner[c];
-        if (t >= 0 && data.faceSides[static_cast<size_t>(data.faceOfCorner[static_cast<size_t>(t)])] == side) {
-            data.twinnedCorners[data.twinnedCount++] = static_cast<int>(c);
+        const int t = twinCorner[k];
+        if (t >= 0 && faceSides[static_cast<size_t>(faceOfCorner[static_cast<size_t>(t)])] == side) [[likely]] {
+            if (static_cast<size_t>(t) < firstCorner) HalfEdge::ConnectFace(ring + k, copied[static_cast<size_t>(t)]);
         } else {
-            piece.matchedByPosition.push_back(ring + k);
+            data.PieceOf(target).matchedByPosition.push_back(ring + k);
             target.ConnectPieceEdge(ring + k, data);
         }
     }

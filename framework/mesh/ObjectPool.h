@@ -59,6 +59,25 @@ public:
         }
         return npos;
     }
+    // NumberOf for many objects at once: quick for the first chunk, which holds every object of a model that
+    // reserved its size before it was built. Valid while the pool gets no new chunk.
+    class Numbering {
+    public:
+        explicit Numbering(const ObjectPool& pool) :
+            pool_(pool), first_(pool.chunks_.empty() ? 0 : reinterpret_cast<uintptr_t>(pool.chunks_[0].objects)),
+            firstBytes_(pool.chunks_.empty() ? 0 : pool.chunks_[0].capacity * sizeof(T)) {}
+        size_t operator()(const T* p) const {
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - first_;
+            if (offset < firstBytes_) [[likely]]
+                return offset / sizeof(T);
+            return pool_.NumberOf(p);
+        }
+
+    private:
+        const ObjectPool& pool_;
+        uintptr_t first_;
+        size_t firstBytes_;
+    };
     // The next chunk holds at least `count` more objects.
     void Reserve(size_t count) {
         if (capacity_ - used_ < count) Grow(std::max(count, nextChunk_));
