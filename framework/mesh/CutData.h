@@ -91,10 +91,13 @@ public:
     // the vertex is not in the source's list; its twin is the corner of its edge's twin, -1 where the twin is
     // not an edge of another of the source's faces that names this edge as its twin.
     ScratchArray<int> cornerVertex, twinCorner, faceOfCorner;
-    ScratchArray<HalfEdge*> cornerCopy; // the piece edge made from a corner of a face copied whole
-    ScratchArray<int> cornerOfEdge;     // by source edge number, while the corners are gathered
-    ScratchArray<float> vertexDistance; // by source vertex index
-    bool cornerOnPlane = false;         // some source corner lies within the tolerance
+    // By corner of a face copied whole: where its copy sits in the run of its side's whole copies; and the
+    // place of its twin's copy in that run, -1 where the twin is matched by position.
+    ScratchArray<int> copyOfCorner, twinCopy;
+    size_t wholeFaces[2] = {}, wholeCorners[2] = {}; // by side, front first
+    ScratchArray<int> cornerOfEdge;                  // by source edge number, while the corners are gathered
+    ScratchArray<float> vertexDistance;              // by source vertex index
+    bool cornerOnPlane = false;                      // some source corner lies within the tolerance
     // A crossing fell exactly on a source position or on another crossing: its edges may then share
     // positions with source edges, so every edge is matched by position.
     bool crossingCoincides = false;

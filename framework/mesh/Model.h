@@ -77,7 +77,7 @@ public:
     // Building blocks of the cut and the generators.
     Vertex* GetOrCreateVertexCopy(const Vertex* src);
     VertexPosition* GetOrCreateVertexPositionCopy(const Vector3& value, Vertex* vertex);
-    Face* CreateEmptyFace(int primitiveListIndex) {
+    [[gnu::always_inline]] Face* CreateEmptyFace(int primitiveListIndex) {
         Face* f = facePool_.New();
         f->owner = this;
         f->PrimitiveListIndex = primitiveListIndex;
@@ -85,12 +85,14 @@ public:
         faces_.push_back(f);
         return f;
     }
-    Face* CreateEmptyFace(int primitiveListIndex, const Vector3& normal) {
+    [[gnu::always_inline]] Face* CreateEmptyFace(int primitiveListIndex, const Vector3& normal) {
         Face* f = CreateEmptyFace(primitiveListIndex);
         f->normal = normal;
         return f;
     }
-    Face* CreateEmptyFace(const Face& srcFace) { return CreateEmptyFace(srcFace.PrimitiveListIndex, srcFace.normal); }
+    [[gnu::always_inline]] Face* CreateEmptyFace(const Face& srcFace) {
+        return CreateEmptyFace(srcFace.PrimitiveListIndex, srcFace.normal);
+    }
     HalfEdge* AddVertexCopyToFace(Face* face, const Vertex* src) { return face->AddEdge(GetOrCreateVertexCopy(src)); }
     void CloseFace(Face* face);
     void ConnectEdges(HalfEdge* edge);
@@ -130,7 +132,8 @@ private:
 
     // The cut, in ModelCut.cpp.
     void GatherCorners(CutData& data) const;
-    static void AddCopy(Model& target, size_t face, size_t firstCorner, CutData::Side side, CutData& data);
+    // The faces of the pieces in source order: whole copies, and the two halves of each split face.
+    void AddPieceFaces(Model& front, Model& back, CutData& data) const;
     static CutData::Split FindSplit(const Face& srcFace, CutData& data);
     static void AddSplitFace(Model& front, Model& back, const Face& srcFace, const CutData::Split& split,
                              CutData& data);

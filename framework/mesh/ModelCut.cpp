@@ -53,21 +53,13 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
         // Every source record is one position, and no crossing falls on one: the pieces' records are
         // distinct without looking them up by value.
         piece->positionsIndexed_ = !data.twinsFromSource;
-        piece->Reserve(vertices_.size() / 2 + 16, faces_.size() / 2 + 16, faces_.size() * 3 / 2 + 64);
+        // Room for the whole copies, the split faces' halves and their caps.
+        const size_t splits = data.splits.size(), side = piece == &front ? 0 : 1;
+        piece->Reserve(vertices_.size() / 2 + 16, data.wholeFaces[side] + 4 * splits + 16,
+                       data.wholeCorners[side] + 12 * splits + 64);
     }
 
-    size_t split = 0;
-    size_t corner = 0;
-    for (size_t f = 0; f < faces_.size(); ++f) {
-        const Side side = data.faceSides[f];
-        if (side == Side::Split) {
-            const CutData::Split& sp = data.splits[split++];
-            if (sp.e2) AddSplitFace(front, back, *faces_[f], sp, data);
-        } else {
-            AddCopy(side == Side::Front ? front : back, f, corner, side, data);
-        }
-        corner += static_cast<size_t>(std::max(faces_[f]->EdgeCount, 0));
-    }
+    AddPieceFaces(front, back, data);
     front.Close(true, data, cutFacePrimitiveListIndex, cutFaceUvCenter, cutFaceUvScale);
     back.Close(false, data, cutFacePrimitiveListIndex, cutFaceUvCenter, cutFaceUvScale);
     front.FinishPiece(data);
@@ -134,7 +126,9 @@ void Model::GatherCorners(CutData& data) const {
     data.twinCorner.Resize(corners);
     data.faceOfCorner.Resize(corners);
     data.faceSides.resize(faceCount);
-    data.cornerCopy.Resize(corners);
+    data.copyOfCorner.Resize(corners);
+    data.twinCopy.Resize(corners);
+    data.wholeFaces[0] = data.wholeFaces[1] = data.wholeCorners[0] = data.wholeCorners[1] = 0;
     const size_t edgeLimit = edgePool_.NumberLimit();
     data.cornerOfEdge.Resize(edgeLimit);
     std::fill_n(data.cornerOfEdge.data(), edgeLimit, -1);
@@ -151,6 +145,7 @@ void Model::GatherCorners(CutData& data) const {
     int* const twinCorner = data.twinCorner.data();
     int* const faceOfCorner = data.faceOfCorner.data();
     int* const cornerOfEdge = data.cornerOfEdge.data();
+    int* const copyOfCorner = data.copyOfCorner.data();
     CutData::Side* const faceSides = data.faceSides.data();
     const ObjectPool<HalfEdge>::Numbering edgeNumber(edgePool_);
     const float tolerance = data.tolerance;
@@ -181,69 +176,100 @@ void Model::GatherCorners(CutData& data) const {
                           : anyBack                                                  ? Side::Back
                           : Vector3::Dot(data.plane.normal, faces[f]->normal) > 0.0f ? Side::Back
                                                                                      : Side::Front;
-        if (side == Side::Split) data.splits.push_back(FindSplit(*faces[f], data));
         faceSides[f] = side;
+        if (side == Side::Split) {
+            data.splits.push_back(FindSplit(*faces[f], data));
+            continue;
+        }
+        // The copies of a side's whole faces fill one run of edges, face after face.
+        ++data.wholeFaces[size_t(side)];
+        size_t& copies = data.wholeCorners[size_t(side)];
+        for (size_t k = c - static_cast<size_t>(n); k < c; ++k) copyOfCorner[k] = static_cast<int>(copies++);
     }
     for (size_t i = 0; i < corners; ++i)
         if (const int t = twinCorner[i]; t >= 0) twinCorner[i] = cornerOfEdge[static_cast<size_t>(t)];
-    // A twin counts only where the two edges name each other and lie on different faces.
+    // A twin counts only where the two edges name each other and lie on different faces. Where both faces
+    // are copied whole to the same piece, the copies are twins.
+    int* const twinCopy = data.twinCopy.data();
     for (size_t i = 0; i < corners; ++i) {
         const int t = twinCorner[i];
-        if (t >= 0 && (twinCorner[size_t(t)] != static_cast<int>(i) || faceOfCorner[size_t(t)] == faceOfCorner[i]))
+        twinCopy[i] = -1;
+        if (t < 0) continue;
+        const size_t face = size_t(faceOfCorner[i]), twinFace = size_t(faceOfCorner[size_t(t)]);
+        if (twinCorner[size_t(t)] != static_cast<int>(i) || twinFace == face) {
             twinCorner[i] = -1;
+        } else if (faceSides[twinFace] == faceSides[face] && faceSides[face] != CutData::Side::Split) {
+            twinCopy[i] = copyOfCorner[size_t(t)];
+        }
     }
 }
 
-void Model::AddCopy(Model& target, size_t f, size_t firstCorner, CutData::Side side, CutData& data) {
-    const Face& srcFace = *data.source->faces_[f];
-    Face* face = target.CreateEmptyFace(srcFace);
-    const int n = srcFace.EdgeCount;
-    if (n <= 0) return;
-    // The ring is made in one run: edge k follows edge k - 1 in memory.
-    HalfEdge* const ring = target.edgePool_.NewRun(static_cast<size_t>(n));
-    face->firstEdge = ring;
-    face->EdgeCount = n;
-    const int* const cornerVertex = data.cornerVertex.data() + firstCorner;
-    const int* const twinCorner = data.twinCorner.data() + firstCorner;
-    HalfEdge** const cornerCopy = data.cornerCopy.data() + firstCorner;
-    Vertex** const copies = data.PieceOf(target).sourceCopies.data();
-    for (int k = 0; k < n; ++k) {
-        HalfEdge* const copy = ring + k;
-        const int vi = cornerVertex[k];
-        Vertex* v = vi >= 0 ? copies[vi] : nullptr;
-        if (!v) [[unlikely]] {
-            if (vi >= 0) {
-                v = target.ListedVertexCopy(static_cast<size_t>(vi), data);
-            } else {
-                // A corner outside the source's list is found along the ring.
-                const HalfEdge* e = srcFace.firstEdge;
-                for (int j = 0; j < k; ++j) e = e->next;
-                v = target.UnlistedVertexCopy(e->begin, data);
-            }
+void Model::AddPieceFaces(Model& front, Model& back, CutData& data) const {
+    using Side = CutData::Side;
+    const Face* const* const faces = faces_.data();
+    const size_t faceCount = faces_.size();
+    const Side* const faceSides = data.faceSides.data();
+    const int* const cornerVertex = data.cornerVertex.data();
+    const int* const copyOfCorner = data.copyOfCorner.data();
+    const int* const twinCopy = data.twinCopy.data();
+    const bool twinsFromSource = data.twinsFromSource;
+    Model* const pieces[2] = {&front, &back};
+    Vertex** const copies[2] = {data.PieceOf(front).sourceCopies.data(), data.PieceOf(back).sourceCopies.data()};
+    static_assert(size_t(Side::Front) == 0 && size_t(Side::Back) == 1);
+    HalfEdge* runs[2] = {};
+    for (size_t side = 0; side < 2; ++side)
+        if (data.wholeCorners[side]) runs[side] = pieces[side]->edgePool_.NewRun(data.wholeCorners[side]);
+    size_t split = 0;
+    for (size_t f = 0, c = 0; f < faceCount; c += static_cast<size_t>(std::max(faces[f]->EdgeCount, 0)), ++f) {
+        const Face& srcFace = *faces[f];
+        const Side side = faceSides[f];
+        if (side == Side::Split) {
+            const CutData::Split& sp = data.splits[split++];
+            if (sp.e2) AddSplitFace(front, back, srcFace, sp, data);
+            continue;
         }
-        copy->begin = v;
-        copy->face = face;
-        copy->next = copy + 1;
-        copy->prev = copy - 1;
-        v->firstEdge = copy;
-        cornerCopy[k] = copy;
-    }
-    ring[n - 1].next = ring;
-    ring[0].prev = ring + (n - 1);
-    if (!data.twinsFromSource) {
-        target.ConnectPieceEdges(face, data);
-        return;
-    }
-    // A twin whose face is copied whole to the same piece is that copy's twin: the later of the two copies
-    // joins them.
-    const int* const faceOfCorner = data.faceOfCorner.data();
-    const CutData::Side* const faceSides = data.faceSides.data();
-    HalfEdge* const* const copied = data.cornerCopy.data();
-    for (int k = 0; k < n; ++k) {
-        const int t = twinCorner[k];
-        if (t >= 0 && faceSides[static_cast<size_t>(faceOfCorner[static_cast<size_t>(t)])] == side) [[likely]] {
-            if (static_cast<size_t>(t) < firstCorner) HalfEdge::ConnectFace(ring + k, copied[static_cast<size_t>(t)]);
-        } else {
+        // A face on one side is copied whole into its place in the side's run.
+        Model& target = *pieces[size_t(side)];
+        Face* const face = target.CreateEmptyFace(srcFace);
+        const int n = srcFace.EdgeCount;
+        if (n <= 0) continue;
+        HalfEdge* const run = runs[size_t(side)];
+        HalfEdge* const ring = run + copyOfCorner[c];
+        face->firstEdge = ring;
+        face->EdgeCount = n;
+        Vertex** const targetCopies = copies[size_t(side)];
+        for (int k = 0; k < n; ++k) {
+            HalfEdge* const copy = ring + k;
+            const int vi = cornerVertex[c + size_t(k)];
+            Vertex* v = vi >= 0 ? targetCopies[vi] : nullptr;
+            if (!v) [[unlikely]] {
+                if (vi >= 0) {
+                    v = target.ListedVertexCopy(static_cast<size_t>(vi), data);
+                } else {
+                    // A corner outside the source's list is found along the ring.
+                    const HalfEdge* e = srcFace.firstEdge;
+                    for (int j = 0; j < k; ++j) e = e->next;
+                    v = target.UnlistedVertexCopy(e->begin, data);
+                }
+            }
+            const int twin = twinsFromSource ? twinCopy[c + size_t(k)] : -1;
+            copy->begin = v;
+            copy->face = face;
+            copy->next = copy + 1;
+            copy->prev = copy - 1;
+            copy->pair = twin >= 0 ? run + twin : nullptr;
+            v->firstEdge = copy;
+        }
+        ring[n - 1].next = ring;
+        ring[0].prev = ring + (n - 1);
+        if (!twinsFromSource) {
+            target.ConnectPieceEdges(face, data);
+            continue;
+        }
+        // The edges without a twin among the whole copies find one by position.
+        for (int k = 0; k < n; ++k) {
+            if (twinCopy[c + size_t(k)] >= 0) [[likely]]
+                continue;
             data.PieceOf(target).matchedByPosition.push_back(ring + k);
             target.ConnectPieceEdge(ring + k, data);
         }

@@ -32,12 +32,12 @@ public:
         nextChunk_ = kFirstChunk;
     }
 
-    T* New() {
+    [[gnu::always_inline]] T* New() {
         if (used_ == capacity_) Grow(nextChunk_);
         return ::new (static_cast<void*>(chunks_.back().objects + used_++)) T();
     }
     // `count` objects next to each other.
-    T* NewRun(size_t count) {
+    [[gnu::always_inline]] T* NewRun(size_t count) {
         if (capacity_ - used_ < count) Grow(std::max(count, nextChunk_));
         T* first = chunks_.back().objects + used_;
         for (size_t i = 0; i < count; ++i) ::new (static_cast<void*>(first + i)) T();
