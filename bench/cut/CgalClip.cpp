@@ -45,4 +45,21 @@ void BM_CgalClip(benchmark::State& state) {
 }
 BENCHMARK(BM_CgalClip)->DenseRange(0, cutbench::kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
 
+// Both closed pieces, as our cut makes them: one clip per side of the plane.
+void BM_CgalClipBothPieces(benchmark::State& state) {
+    const cutbench::TriangleMesh mesh = cutbench::BenchMesh(static_cast<int>(state.range(0)));
+    const SurfaceMesh source = ToSurfaceMesh(mesh);
+    const engine::Plane p = cutbench::BenchPlane();
+    const Kernel::Plane_3 plane(p.normal.x, p.normal.y, p.normal.z, p.distance);
+    if (!CGAL::is_closed(source)) state.SkipWithError("source mesh is not closed");
+    for (auto _ : state) {
+        SurfaceMesh back = source, front = source;
+        PMP::clip(back, plane, CGAL::parameters::clip_volume(true));
+        PMP::clip(front, plane.opposite(), CGAL::parameters::clip_volume(true));
+        benchmark::DoNotOptimize(back.number_of_faces() + front.number_of_faces());
+    }
+    state.SetLabel(mesh.name + " " + std::to_string(mesh.FaceCount()) + " faces");
+}
+BENCHMARK(BM_CgalClipBothPieces)->DenseRange(0, cutbench::kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -47,7 +47,6 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
 
     // First where every face goes and every crossing, so that the pieces know which twins they keep.
     GatherCorners(data);
-    using Side = CutData::Side;
     data.twinsFromSource = edgeKeysSimple_ && !data.crossingCoincides;
     for (Model* piece : {&front, &back}) {
         // Every source record is one position, and no crossing falls on one: the pieces' records are
