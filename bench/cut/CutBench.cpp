@@ -27,6 +27,26 @@ void BM_Cut(benchmark::State& state) {
 }
 BENCHMARK(BM_Cut)->DenseRange(0, kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
 
+// A piece cut again, as a limb already cut once is cut by the next blade: the piece's layout is the
+// cut's own, not one built face by face from arrays.
+void BM_CutPiece(benchmark::State& state) {
+    const TriangleMesh mesh = BenchMesh(static_cast<int>(state.range(0)));
+    Pelmo::Model src(mesh.name, mesh.positions, mesh.normals, {}, mesh.uvs, {}, Lists(mesh));
+    Pelmo::Model first("f"), second("b");
+    src.Cut(first, second, BenchPlane(), 0.0f, 1, Vector2(0.5f, 0.5f), 0.0f);
+    const Pelmo::Model& piece = first.FaceCount() >= second.FaceCount() ? first : second;
+    const engine::Plane plane(Vector3(-0.7f, 0.2f, 0.68f), Vector3(-0.02f, 0.05f, 0.01f));
+    for (auto _ : state) {
+        Pelmo::Model front("f"), back("b");
+        piece.Cut(front, back, plane, 0.0f, 1, Vector2(0.5f, 0.5f), 0.0f);
+        benchmark::DoNotOptimize(front.FaceCount() + back.FaceCount());
+    }
+    state.SetLabel(mesh.name + " piece " + std::to_string(piece.FaceCount()) + " faces");
+    state.counters["ns_per_face"] = benchmark::Counter(
+        double(piece.FaceCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CutPiece)->DenseRange(0, kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
+
 void BM_ModelFromArrays(benchmark::State& state) {
     const TriangleMesh mesh = BenchMesh(static_cast<int>(state.range(0)));
     const auto lists = Lists(mesh);

@@ -48,13 +48,17 @@ TEST(ObjectPool, NumbersAreDenseAndRunsAreContiguousAcrossChunks) {
         for (int k = 0; k < 3; ++k) all.push_back(run + k);
         all.push_back(pool.New());
     }
+    // The quick numbering of the first chunk agrees with the walk over all chunks.
+    const ObjectPool<HalfEdge>::Numbering numbering(pool);
     for (HalfEdge* e : all) {
         const size_t n = pool.NumberOf(e);
         ASSERT_LT(n, pool.NumberLimit());
         EXPECT_TRUE(numbers.insert(n).second) << "number " << n << " given twice";
+        EXPECT_EQ(numbering(e), n);
     }
     HalfEdge elsewhere;
     EXPECT_EQ(pool.NumberOf(&elsewhere), ObjectPool<HalfEdge>::npos);
+    EXPECT_EQ(numbering(&elsewhere), ObjectPool<HalfEdge>::npos);
     pool.Clear();
     EXPECT_EQ(pool.NumberOf(all.front()), ObjectPool<HalfEdge>::npos);
 }
