@@ -43,6 +43,9 @@ void CutData::Reset(const Model& sourceModel, Model& frontModel, Model& backMode
     vertices.Clear();
     vertexPositions.Clear();
     signedDistances_.Clear();
+    nearPositions_.Clear();
+    nearPositionsFound_ = false;
+    nearBand_ = 64.0f * tolerance;
     crossingCount_ = crossingPositionCount_ = 0;
     vertexPool_.Clear();
     positionPool_.Clear();
@@ -63,12 +66,26 @@ void CutData::StoreCrossingDistance(const Vector3& p) {
     // A crossing point lies on the plane by construction; its rounding error must not move it off. A source
     // corner at exactly this point keeps its own distance.
     float s = 0.0f;
-    if (const VertexPosition* r = source->FindVertexPosition(p)) {
+    if (const VertexPosition* r = FindSourcePosition(p)) {
         crossingCoincides = true;
         const size_t i = static_cast<size_t>(r->index);
         if (i < sourceDistances_.size() && sourcePositions_[i] == r) s = sourceDistances_[i];
     }
     signedDistances_.TryEmplace(p, s);
+}
+
+const VertexPosition* CutData::FindSourcePosition(const Vector3& p) {
+    if (source->positionsIndexed() || !(std::fabs(plane.GetDistanceToPoint(p)) < nearBand_))
+        return source->FindVertexPosition(p);
+    if (!nearPositionsFound_) {
+        // In list order, so that the first record at a point is the one found, as by the index.
+        for (size_t i = 0; i < sourceDistances_.size(); ++i)
+            if (std::fabs(sourceDistances_[i]) < nearBand_)
+                nearPositions_.TryEmplace(sourcePositions_[i]->value, sourcePositions_[i]);
+        nearPositionsFound_ = true;
+    }
+    const VertexPosition* const* found = nearPositions_.Find(p);
+    return found ? *found : nullptr;
 }
 
 Vertex* CutData::CreateLerpVertex(const Vertex* v0, const Vertex* v1, float blend) {

@@ -133,11 +133,19 @@ public:
 private:
     void Reset(const Model& source, Model& front, Model& back, const engine::Plane& plane, float onPlaneTorrelance);
     void StoreCrossingDistance(const Vector3& p);
+    // The source's record at exactly p, for a crossing p.
+    const VertexPosition* FindSourcePosition(const Vector3& p);
 
     // Positions looked up by value: crossings, and records outside the source's list.
     FlatHashMap<Vector3, float, PositionHash> signedDistances_;
     const VertexPosition* const* sourcePositions_ = nullptr;
     std::vector<float> sourceDistances_; // by source position index
+    // A source whose records are not indexed by value (a piece of an earlier cut) gets, in place of the
+    // index, one of only its records near the plane: a crossing lies on the plane, and a record at the
+    // same point has the same distance, so no other record can be at a crossing within the band.
+    FlatHashMap<Vector3, const VertexPosition*, PositionHash> nearPositions_;
+    bool nearPositionsFound_ = false;
+    float nearBand_ = 0.0f;
     int crossingCount_ = 0;
     int crossingPositionCount_ = 0;
     ObjectPool<Vertex> vertexPool_;

@@ -109,6 +109,8 @@ public:
     const VertexPosition* FindVertexPosition(const Vector3& value) const;
     const FlatHashMap<PositionPair, HalfEdge*, PositionPairHash>& openEdges() const { return openEdges_; }
     bool valid() const { return valid_; }
+    // Whether the records are already indexed by value (FindVertexPosition then builds nothing).
+    bool positionsIndexed() const { return positionsIndexed_; }
 
     // Held by worker jobs that read or cut this model, so two jobs on one model never overlap.
     std::mutex& SyncRoot() const { return syncRoot_; }

@@ -269,6 +269,42 @@ struct RandomSource {
     std::unique_ptr<Model> (*make)();
 };
 
+TEST(ModelCut, PiecesWithoutAnIndexFindCrossingsOnTheirRecordsAsIndexedOnesDo) {
+    // Far from the origin positions are coarse, so crossings often round onto a record of the piece. A
+    // piece cut again looks such records up without indexing all of its positions; the pieces it gives must
+    // be those of a piece whose positions were indexed first.
+    auto sphere = MakeSphere(6);
+    std::vector<Vector3> positions, normals;
+    std::vector<Vector2> uvs;
+    std::vector<PrimitiveList> lists;
+    sphere->ToArrays(positions, &normals, nullptr, &uvs, nullptr, lists);
+    const Vector3 offset(2048, -1024, 512);
+    for (Vector3& p : positions) p += offset;
+    const Model far("far", positions, normals, {}, uvs, {}, lists);
+    const Plane first(Vector3(0.2f, 1, 0.1f), offset);
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    int coinciding = 0;
+    for (int i = 0; i < 150; ++i) {
+        Model plainFront("p_f"), plainBack("p_b"), indexedFront("i_f"), indexedBack("i_b");
+        far.Cut(plainFront, plainBack, first, 0.0f, kCapIndex, Vector2(0.5f, 0.5f), 0.0f);
+        far.Cut(indexedFront, indexedBack, first, 0.0f, kCapIndex, Vector2(0.5f, 0.5f), 0.0f);
+        ASSERT_FALSE(plainBack.positionsIndexed()) << "the first cut already found a record at a crossing";
+        indexedBack.FindVertexPosition(offset);
+        const Plane again(Vector3(unit(rng), unit(rng), unit(rng)),
+                          offset + Vector3(unit(rng), unit(rng), unit(rng)) * 0.3f);
+        CutResult plain, indexed;
+        plainBack.Cut(*plain.front, *plain.back, again, 0.0f, kCapIndex, Vector2(0.5f, 0.5f), 0.0f);
+        indexedBack.Cut(*indexed.front, *indexed.back, again, 0.0f, kCapIndex, Vector2(0.5f, 0.5f), 0.0f);
+        EXPECT_EQ(Fingerprint(*plain.front), Fingerprint(*indexed.front)) << "plane " << i;
+        EXPECT_EQ(Fingerprint(*plain.back), Fingerprint(*indexed.back)) << "plane " << i;
+        // A crossing on a record makes the cut match every edge by position, which leaves the pieces indexed.
+        coinciding += indexed.front->positionsIndexed();
+    }
+    EXPECT_GT(coinciding, 0) << "no crossing fell on a record: the case is not exercised";
+}
+
 std::unique_ptr<Model> CubeSphere() {
     engine::MeshPtr mesh = MeshGenerator::GenerateCubeBasedSphere("cs", {}, {}, 3);
     return std::make_unique<Model>("cubesphere", *mesh);
