@@ -44,6 +44,7 @@ void CutData::Reset(const Model& sourceModel, Model& frontModel, Model& backMode
     vertexPositions.Clear();
     signedDistances_.Clear();
     nearPositions_.Clear();
+    movedPositions_.Clear();
     nearPositionsFound_ = false;
     nearBand_ = 64.0f * tolerance;
     crossingCount_ = crossingPositionCount_ = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
     // on it whatever the tolerance: a crossing there would make an edge too short to be valid, or one that
     // rounds onto the corner itself and leaves the pieces open.
     static constexpr float kMinimumTolerance = 1e-5f;
+    // Only a corner this many tolerances from the plane is moved onto it to keep a cap edge long enough.
+    static constexpr float kNearCornerBand = 64.0f;
 
     // The state of a cut on this thread, made ready for cutting source into the two pieces. The tables keep
     // their storage from one cut to the next, so cutting many small models allocates next to nothing.
@@ -119,6 +122,27 @@ public:
     float GetSignedDistance(const Vector3& p);
     // The distance of a source edge's begin, from the table of the source's position records.
     float GetSignedDistance(const HalfEdge* sourceEdge) { return GetSignedDistance(sourceEdge->begin->position); }
+    // Counts the source record, when it lies off the plane but within kNearCornerBand tolerances, as lying
+    // on it; true when it did so. Takes effect in the cut's next gathering of corners.
+    bool ForceOnPlane(const VertexPosition* p) {
+        const size_t i = static_cast<size_t>(p->index);
+        if (i >= sourceDistances_.size() || sourcePositions_[i] != p) return false;
+        const float s = sourceDistances_[i];
+        if (!(IsInFront(s) || IsBehind(s)) || !(std::fabs(s) < kNearCornerBand * tolerance)) return false;
+        sourceDistances_[i] = 0.0f;
+        // The pieces get the corner at its foot on the plane, so that it lies on neither side.
+        movedPositions_.TryEmplace(p, p->value - plane.normal * s);
+        // Its edges may now meet other edges at positions they did not share: match every edge by position.
+        crossingCoincides = true;
+        return true;
+    }
+    // Where the pieces put the source record p.
+    const Vector3& PiecePosition(const VertexPosition* p) {
+        if (movedPositions_.Empty()) [[likely]]
+            return p->value;
+        const Vector3* moved = movedPositions_.Find(p);
+        return moved ? *moved : p->value;
+    }
     float GetSignedDistance(const VertexPosition* p) {
         const size_t i = static_cast<size_t>(p->index);
         if (i >= sourceDistances_.size() || sourcePositions_[i] != p) [[unlikely]]
@@ -144,6 +168,7 @@ private:
     // index, one of only its records near the plane: a crossing lies on the plane, and a record at the
     // same point has the same distance, so no other record can be at a crossing within the band.
     FlatHashMap<Vector3, const VertexPosition*, PositionHash> nearPositions_;
+    FlatHashMap<const VertexPosition*, Vector3, PointerHash> movedPositions_; // source corners put on the plane
     bool nearPositionsFound_ = false;
     float nearBand_ = 0.0f;
     int crossingCount_ = 0;

@@ -134,6 +134,9 @@ private:
 
     // The cut, in ModelCut.cpp.
     void GatherCorners(CutData& data) const;
+    // The records of corners so close to the plane that a split face's cap edge would be shorter than an
+    // edge may be; appended to `records`. False when there are none.
+    static bool FindCornersNearCrossings(CutData& data, std::vector<const VertexPosition*>& records);
     // The faces of the pieces in source order: whole copies, and the two halves of each split face.
     void AddPieceFaces(Model& front, Model& back, CutData& data) const;
     static CutData::Split FindSplit(const Face& srcFace, CutData& data);
@@ -145,8 +148,11 @@ private:
     Vertex* ListedVertexCopy(size_t sourceIndex, CutData& data); // of the source's vertex at that index
     Vertex* UnlistedVertexCopy(const Vertex* src, CutData& data);
     Vertex* NewSourceVertexCopy(const Vertex* src, CutData& data);
-    // A copy of src at `record`; a null record is found by value (or made) and stored there.
-    Vertex* NewPieceVertexCopy(const Vertex* src, VertexPosition*& record);
+    // A copy of src at `record`; a null record is found at `position` by value (or made) and stored there.
+    Vertex* NewPieceVertexCopy(const Vertex* src, VertexPosition*& record, const Vector3& position);
+    Vertex* NewPieceVertexCopy(const Vertex* src, VertexPosition*& record) {
+        return NewPieceVertexCopy(src, record, src->Position());
+    }
     Vertex* CapVertexCopy(const Vertex* src);
     HalfEdge* AddCrossingToFace(Face* face, const Vertex* crossing, CutData& data);
     void ConnectPieceEdges(Face* face, CutData& data);

@@ -17,6 +17,7 @@ constexpr int kMaxRingWalk = 9999;
 constexpr int kMaxCloseRounds = 100;
 constexpr int kMaxTurns = 1000;
 constexpr int kMaxCarvings = 999;
+constexpr int kMaxNearCornerRounds = 16;
 
 // Positions that equal themselves: a NaN coordinate matches no position, so such edges never find a twin.
 bool IsComparable(const Vector3& p) { return p == p; }
@@ -43,10 +44,18 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
     if (&front == &back || &front == this || &back == this || !front.IsEmpty() || !back.IsEmpty())
         throw std::invalid_argument("Model.Cut(" + Name + "): the pieces must be two distinct empty models");
 
-    CutData& data = CutData::Begin(*this, front, back, plane, onPlaneTorrelance);
-
+    CutData* cut = &CutData::Begin(*this, front, back, plane, onPlaneTorrelance);
     // First where every face goes and every crossing, so that the pieces know which twins they keep.
-    GatherCorners(data);
+    GatherCorners(*cut);
+    // A corner just beyond the tolerance can bring the two crossings of a face closer together than an edge
+    // may be: such corners count as on the plane, and the faces are sorted again.
+    std::vector<const VertexPosition*> onPlane;
+    for (int round = 0; round < kMaxNearCornerRounds && FindCornersNearCrossings(*cut, onPlane); ++round) {
+        cut = &CutData::Begin(*this, front, back, plane, onPlaneTorrelance);
+        for (const VertexPosition* p : onPlane) cut->ForceOnPlane(p);
+        GatherCorners(*cut);
+    }
+    CutData& data = *cut;
     data.twinsFromSource = edgeKeysSimple_ && !data.crossingCoincides;
     for (Model* piece : {&front, &back}) {
         // Every source record is one position, and no crossing falls on one: the pieces' records are
@@ -203,6 +212,32 @@ void Model::GatherCorners(CutData& data) const {
     }
 }
 
+bool Model::FindCornersNearCrossings(CutData& data, std::vector<const VertexPosition*>& records) {
+    bool found = false;
+    for (const CutData::Split& sp : data.splits) {
+        if (!sp.e2 || (!sp.x2 && !sp.x3)) continue;
+        // The cap edge of the face runs from after e2 to after e3.
+        const Vector3& from = sp.x2 ? sp.x2->Position() : sp.e2->BeginPosition();
+        const Vector3& to = sp.x3 ? sp.x3->Position() : sp.e3->BeginPosition();
+        if ((from - to).sqrMagnitude() >= HalfEdge::kDegenerateSqrLength) continue;
+        // The corners of the smaller half, between the two ends of that edge, are moved onto the plane.
+        int behind = 1, inFront = 1;
+        int steps = 0;
+        for (const HalfEdge* e = sp.e2->next; e != sp.e3; StepAlongRing(e, steps)) ++behind;
+        for (const HalfEdge* e = sp.e3->next; e != sp.e2; StepAlongRing(e, steps)) ++inFront;
+        const HalfEdge* first = behind <= inFront ? sp.e2->next : sp.e3->next;
+        const HalfEdge* last = behind <= inFront ? sp.e3 : sp.e2;
+        for (const HalfEdge* e = first;; StepAlongRing(e, steps)) {
+            if (data.ForceOnPlane(e->begin->position)) {
+                records.push_back(e->begin->position);
+                found = true;
+            }
+            if (e == last) break;
+        }
+    }
+    return found;
+}
+
 void Model::AddPieceFaces(Model& front, Model& back, CutData& data) const {
     using Side = CutData::Side;
     const Face* const* const faces = faces_.data();
@@ -294,16 +329,16 @@ Vertex* Model::NewSourceVertexCopy(const Vertex* src, CutData& data) {
     // record each.
     VertexPosition* none = nullptr;
     const bool listed = IsComparable(p->value) && i < records.size() && data.source->positionList_[i] == p;
-    return NewPieceVertexCopy(src, listed ? records[i] : none);
+    return NewPieceVertexCopy(src, listed ? records[i] : none, data.PiecePosition(p));
 }
 
-Vertex* Model::NewPieceVertexCopy(const Vertex* src, VertexPosition*& record) {
+Vertex* Model::NewPieceVertexCopy(const Vertex* src, VertexPosition*& record, const Vector3& position) {
     Vertex* v = NewVertex();
     v->CopyAttributesFrom(*src);
     if (record)
         v->position = record;
     else
-        record = AddPositionRecord(src->Position(), v);
+        record = AddPositionRecord(position, v);
     AppendVertex(v);
     return v;
 }

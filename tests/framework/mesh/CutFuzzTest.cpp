@@ -25,6 +25,15 @@ TEST(DISABLED_CutFuzz, RandomPlanesOnClosedMeshes) {
     sources.push_back(MakeSphere(4));
     sources.push_back(MakeSphere(9));
     sources.push_back(std::make_unique<Model>("cubesphere", *MeshGenerator::GenerateCubeBasedSphere("cs", {}, {}, 2)));
+    // As the game builds them from meshes: triangles from arrays.
+    for (auto* shape : {sources[4].get(), sources[7].get()}) {
+        std::vector<Vector3> p, n;
+        std::vector<Vector2> uv;
+        std::vector<PrimitiveList> lists;
+        shape->ToArrays(p, &n, nullptr, &uv, nullptr, lists);
+        sources.push_back(std::make_unique<Model>(shape->Name + "_arrays", p, n, std::vector<engine::Vector4>{}, uv,
+                                                  std::vector<engine::Color32>{}, lists));
+    }
     std::vector<std::string> before;
     for (auto& s : sources) before.push_back(Fingerprint(*s));
 

@@ -269,6 +269,25 @@ struct RandomSource {
     std::unique_ptr<Model> (*make)();
 };
 
+TEST(ModelCut, CornerJustBeyondTheToleranceLeavesNoCapEdgeTooShort) {
+    // A corner of this limb lies 5.4e-5 beyond the plane, and the crossings on its two edges fall 1e-5
+    // apart: the cap edge between them would be shorter than an edge may be, so the corner counts as on
+    // the plane.
+    auto capsule = ModelGenerator::GenerateCapsule("limb", Vector3(0, 1, 0), 0.5f, 1.0f, 0.2f, 16, 7, Vector2(0, 1),
+                                                   Vector2(0, 1));
+    std::vector<Vector3> positions, normals;
+    std::vector<Vector2> uvs;
+    std::vector<PrimitiveList> lists;
+    capsule->ToArrays(positions, &normals, nullptr, &uvs, nullptr, lists);
+    const Model limb("limb", positions, normals, {}, uvs, {}, lists);
+    Plane plane;
+    plane.normal = Vector3(-0.825202167f, 0.434194803f, -0.361270338f);
+    plane.distance = -0.160726488f;
+    CutResult r = CutChecked(limb, plane, 0.0f);
+    EXPECT_GT(r.front->FaceCount(), 0);
+    EXPECT_GT(r.back->FaceCount(), 0);
+}
+
 TEST(ModelCut, PiecesWithoutAnIndexFindCrossingsOnTheirRecordsAsIndexedOnesDo) {
     // Far from the origin positions are coarse, so crossings often round onto a record of the piece. A
     // piece cut again looks such records up without indexing all of its positions; the pieces it gives must
