@@ -29,7 +29,8 @@ SurfaceMesh ToSurfaceMesh(const cutbench::TriangleMesh& m) {
     return sm;
 }
 
-void BM_CgalClip(benchmark::State& state) {
+// Clips a copy of the bench mesh per side asked for: clip works in place, so the copy is part of the cost.
+void CgalClip(benchmark::State& state, bool bothPieces) {
     const cutbench::TriangleMesh mesh = cutbench::BenchMesh(static_cast<int>(state.range(0)));
     const SurfaceMesh source = ToSurfaceMesh(mesh);
     const engine::Plane p = cutbench::BenchPlane();
@@ -37,29 +38,24 @@ void BM_CgalClip(benchmark::State& state) {
     const Kernel::Plane_3 plane(p.normal.x, p.normal.y, p.normal.z, p.distance);
     if (!CGAL::is_closed(source)) state.SkipWithError("source mesh is not closed");
     for (auto _ : state) {
-        SurfaceMesh piece = source; // clip works in place: the copy is part of the cost
-        PMP::clip(piece, plane, CGAL::parameters::clip_volume(true));
-        benchmark::DoNotOptimize(piece.number_of_faces());
+        SurfaceMesh back = source;
+        PMP::clip(back, plane, CGAL::parameters::clip_volume(true));
+        size_t faces = back.number_of_faces();
+        if (bothPieces) {
+            SurfaceMesh front = source;
+            PMP::clip(front, plane.opposite(), CGAL::parameters::clip_volume(true));
+            faces += front.number_of_faces();
+        }
+        benchmark::DoNotOptimize(faces);
     }
     state.SetLabel(mesh.name + " " + std::to_string(mesh.FaceCount()) + " faces");
 }
+
+void BM_CgalClip(benchmark::State& state) { CgalClip(state, false); }
 BENCHMARK(BM_CgalClip)->DenseRange(0, cutbench::kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
 
 // Both closed pieces, as our cut makes them: one clip per side of the plane.
-void BM_CgalClipBothPieces(benchmark::State& state) {
-    const cutbench::TriangleMesh mesh = cutbench::BenchMesh(static_cast<int>(state.range(0)));
-    const SurfaceMesh source = ToSurfaceMesh(mesh);
-    const engine::Plane p = cutbench::BenchPlane();
-    const Kernel::Plane_3 plane(p.normal.x, p.normal.y, p.normal.z, p.distance);
-    if (!CGAL::is_closed(source)) state.SkipWithError("source mesh is not closed");
-    for (auto _ : state) {
-        SurfaceMesh back = source, front = source;
-        PMP::clip(back, plane, CGAL::parameters::clip_volume(true));
-        PMP::clip(front, plane.opposite(), CGAL::parameters::clip_volume(true));
-        benchmark::DoNotOptimize(back.number_of_faces() + front.number_of_faces());
-    }
-    state.SetLabel(mesh.name + " " + std::to_string(mesh.FaceCount()) + " faces");
-}
+void BM_CgalClipBothPieces(benchmark::State& state) { CgalClip(state, true); }
 BENCHMARK(BM_CgalClipBothPieces)->DenseRange(0, cutbench::kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

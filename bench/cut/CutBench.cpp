@@ -11,19 +11,23 @@ std::vector<Pelmo::Model::PrimitiveList> Lists(const TriangleMesh& m) {
     return {Pelmo::Model::PrimitiveList(Pelmo::Model::PrimitiveType::Triangles, m.indices)};
 }
 
-void BM_Cut(benchmark::State& state) {
-    const TriangleMesh mesh = BenchMesh(static_cast<int>(state.range(0)));
-    const auto lists = Lists(mesh);
-    Pelmo::Model src(mesh.name, mesh.positions, mesh.normals, {}, mesh.uvs, {}, lists);
-    const engine::Plane plane = BenchPlane();
+// Cuts model by plane over and over; the figure per face is per face of model.
+void CutRepeatedly(benchmark::State& state, const Pelmo::Model& model, const engine::Plane& plane,
+                   const std::string& label) {
     for (auto _ : state) {
         Pelmo::Model front("f"), back("b");
-        src.Cut(front, back, plane, 0.0f, 1, Vector2(0.5f, 0.5f), 0.0f);
+        model.Cut(front, back, plane, 0.0f, 1, Vector2(0.5f, 0.5f), 0.0f);
         benchmark::DoNotOptimize(front.FaceCount() + back.FaceCount());
     }
-    state.SetLabel(mesh.name + " " + std::to_string(mesh.FaceCount()) + " faces");
+    state.SetLabel(label + " " + std::to_string(model.FaceCount()) + " faces");
     state.counters["ns_per_face"] = benchmark::Counter(
-        double(mesh.FaceCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        double(model.FaceCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Cut(benchmark::State& state) {
+    const TriangleMesh mesh = BenchMesh(static_cast<int>(state.range(0)));
+    const Pelmo::Model src(mesh.name, mesh.positions, mesh.normals, {}, mesh.uvs, {}, Lists(mesh));
+    CutRepeatedly(state, src, BenchPlane(), mesh.name);
 }
 BENCHMARK(BM_Cut)->DenseRange(0, kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
 
@@ -31,19 +35,12 @@ BENCHMARK(BM_Cut)->DenseRange(0, kBenchMeshCount - 1)->Unit(benchmark::kMicrosec
 // cut's own, not one built face by face from arrays.
 void BM_CutPiece(benchmark::State& state) {
     const TriangleMesh mesh = BenchMesh(static_cast<int>(state.range(0)));
-    Pelmo::Model src(mesh.name, mesh.positions, mesh.normals, {}, mesh.uvs, {}, Lists(mesh));
+    const Pelmo::Model src(mesh.name, mesh.positions, mesh.normals, {}, mesh.uvs, {}, Lists(mesh));
     Pelmo::Model first("f"), second("b");
     src.Cut(first, second, BenchPlane(), 0.0f, 1, Vector2(0.5f, 0.5f), 0.0f);
     const Pelmo::Model& piece = first.FaceCount() >= second.FaceCount() ? first : second;
-    const engine::Plane plane(Vector3(-0.7f, 0.2f, 0.68f), Vector3(-0.02f, 0.05f, 0.01f));
-    for (auto _ : state) {
-        Pelmo::Model front("f"), back("b");
-        piece.Cut(front, back, plane, 0.0f, 1, Vector2(0.5f, 0.5f), 0.0f);
-        benchmark::DoNotOptimize(front.FaceCount() + back.FaceCount());
-    }
-    state.SetLabel(mesh.name + " piece " + std::to_string(piece.FaceCount()) + " faces");
-    state.counters["ns_per_face"] = benchmark::Counter(
-        double(piece.FaceCount()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    CutRepeatedly(state, piece, engine::Plane(Vector3(-0.7f, 0.2f, 0.68f), Vector3(-0.02f, 0.05f, 0.01f)),
+                  mesh.name + " piece");
 }
 BENCHMARK(BM_CutPiece)->DenseRange(0, kBenchMeshCount - 1)->Unit(benchmark::kMicrosecond);
 

@@ -46,7 +46,7 @@ void CutData::Reset(const Model& sourceModel, Model& frontModel, Model& backMode
     nearPositions_.Clear();
     movedPositions_.Clear();
     nearPositionsFound_ = false;
-    nearBand_ = 64.0f * tolerance;
+    nearBand_ = kCrossingBand * tolerance;
     crossingCount_ = crossingPositionCount_ = 0;
     vertexPool_.Clear();
     positionPool_.Clear();
@@ -73,6 +73,19 @@ void CutData::StoreCrossingDistance(const Vector3& p) {
         if (i < sourceDistances_.size() && sourcePositions_[i] == r) s = sourceDistances_[i];
     }
     signedDistances_.TryEmplace(p, s);
+}
+
+bool CutData::ForceOnPlane(const VertexPosition* p) {
+    const size_t i = static_cast<size_t>(p->index);
+    if (i >= sourceDistances_.size() || sourcePositions_[i] != p) return false;
+    const float s = sourceDistances_[i];
+    if (!(IsInFront(s) || IsBehind(s)) || !(std::fabs(s) < kNearCornerBand * tolerance)) return false;
+    sourceDistances_[i] = 0.0f;
+    // The pieces get the corner at its foot on the plane, so that it lies on neither side.
+    movedPositions_.TryEmplace(p, p->value - plane.normal * s);
+    // Its edges may now meet other edges at positions they did not share: match every edge by position.
+    crossingCoincides = true;
+    return true;
 }
 
 const VertexPosition* CutData::FindSourcePosition(const Vector3& p) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +65,9 @@ public:
     static constexpr float kMinimumTolerance = 1e-5f;
     // Only a corner this many tolerances from the plane is moved onto it to keep a cap edge long enough.
     static constexpr float kNearCornerBand = 64.0f;
+    // A crossing this many tolerances from the plane, as rounding leaves it, is looked up among the source
+    // records in that band only.
+    static constexpr float kCrossingBand = 64.0f;
 
     // The state of a cut on this thread, made ready for cutting source into the two pieces. The tables keep
     // their storage from one cut to the next, so cutting many small models allocates next to nothing.
@@ -124,18 +126,7 @@ public:
     float GetSignedDistance(const HalfEdge* sourceEdge) { return GetSignedDistance(sourceEdge->begin->position); }
     // Counts the source record, when it lies off the plane but within kNearCornerBand tolerances, as lying
     // on it; true when it did so. Takes effect in the cut's next gathering of corners.
-    bool ForceOnPlane(const VertexPosition* p) {
-        const size_t i = static_cast<size_t>(p->index);
-        if (i >= sourceDistances_.size() || sourcePositions_[i] != p) return false;
-        const float s = sourceDistances_[i];
-        if (!(IsInFront(s) || IsBehind(s)) || !(std::fabs(s) < kNearCornerBand * tolerance)) return false;
-        sourceDistances_[i] = 0.0f;
-        // The pieces get the corner at its foot on the plane, so that it lies on neither side.
-        movedPositions_.TryEmplace(p, p->value - plane.normal * s);
-        // Its edges may now meet other edges at positions they did not share: match every edge by position.
-        crossingCoincides = true;
-        return true;
-    }
+    bool ForceOnPlane(const VertexPosition* p);
     // Where the pieces put the source record p.
     const Vector3& PiecePosition(const VertexPosition* p) {
         if (movedPositions_.Empty()) [[likely]]
