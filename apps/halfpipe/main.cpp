@@ -20,8 +20,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/UiModule.h"
-#include "framework/HyperCasual/Scripts/AbTestOverrides.h"
-#include "game/Autopilot.h"
+#include "framework/services/abtest/AbTestOverrides.h"
+#include "game/Bot/Autopilot.h"
 
 using namespace engine;
 

@@ -11,9 +11,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Scene.h"
-#include "framework/HyperCasual/Scripts/PointerState.h"
-#include "game/Enemy.h"
-#include "game/Level.h"
+#include "framework/input/PointerState.h"
+#include "game/Level/Enemy.h"
+#include "game/Level/Level.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "framework/control/PidController1.h"
 #include "framework/math/MathUtility.h"
 #include "framework/physics/ArticulationBodyUtility.h"
-#include "game/ManPart.h"
+#include "game/Men/ManPart.h"
 
 using engine::ArticulationBody;
 using engine::Color;

@@ -15,8 +15,8 @@
 #include "framework/control/PidController3.h"
 #include "framework/control/PidControllerRotation.h"
 #include "framework/control/PidSettings.h"
-#include "game/ManPart.h"
 #include "game/Men/Man.h"
+#include "game/Men/ManPart.h"
 
 class ManDefault final : public Man {
     HP_COMPONENT(ManDefault)

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/scene/Reference.h"
-#include "framework/HyperCasual/CpiTest/Scripts/LevelComplete.h"
+#include "framework/ui/LevelComplete.h"
 #include "game/Ui/LevelIndexView.h"
 #include "game/Ui/MoneyView.h"
 #include "game/Ui/RetryButton.h"

@@ -6,7 +6,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/HyperCasual/Scripts/Ui/GroupedNumber.h"
+#include "framework/ui/GroupedNumber.h"
 
 HP_REGISTER_COMPONENT(MoneyView);
 

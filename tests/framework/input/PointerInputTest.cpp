@@ -14,9 +14,9 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/HyperCasual/CpiTest/Scripts/FullScreenInputHandler.h"
-#include "framework/HyperCasual/CpiTest/Scripts/MultiPointerInputModule.h"
-#include "framework/HyperCasual/Scripts/PointerState.h"
+#include "framework/input/FullScreenInputHandler.h"
+#include "framework/input/MultiPointerInputModule.h"
+#include "framework/input/PointerState.h"
 
 using namespace engine;
 using Pelmo::FullScreenInputHandler;

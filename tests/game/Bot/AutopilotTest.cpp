@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/Autopilot.h"
+#include "game/Bot/Autopilot.h"
 
 using engine::Quaternion;
 using engine::Vector2;

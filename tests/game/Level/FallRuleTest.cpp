@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/physics/BoxCollider.h"
-#include "game/Ground.h"
+#include "game/Level/Ground.h"
 #include "tests/game/Level/LevelFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The level's ground queries count only what belongs to a Ground, and with excludeGoal not the goal.
 #include "engine/physics/BoxCollider.h"
-#include "game/Goal.h"
-#include "game/Ground.h"
+#include "game/Level/Goal.h"
+#include "game/Level/Ground.h"
 #include "tests/game/Level/LevelFixture.h"
 
 namespace {

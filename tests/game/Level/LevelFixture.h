@@ -13,11 +13,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Scene.h"
-#include "framework/HyperCasual/Scripts/IVibrator.h"
-#include "game/Enemy.h"
-#include "game/Level.h"
+#include "framework/services/haptics/IVibrator.h"
+#include "game/Level/Enemy.h"
+#include "game/Level/Level.h"
 #include "tests/game/Level/TestMan.h"
-#include "tests/game/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 // Counts the vibrations it is asked for.
 class CountingVibrator final : public Pelmo::HyperCasual::IVibrator {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/platform/Application.h"
-#include "game/Goal.h"
-#include "game/Player.h"
+#include "game/Level/Goal.h"
+#include "game/Level/Player.h"
 #include "tests/game/Level/LevelFixture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"
-#include "game/Goal.h"
-#include "game/LevelTable.h"
-#include "game/Owner.h"
-#include "game/Player.h"
+#include "game/Flow/LevelTable.h"
+#include "game/Level/Goal.h"
+#include "game/Level/Owner.h"
+#include "game/Level/Player.h"
 #include "tests/game/Level/LevelFixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/Blade.h"
-#include "game/Ground.h"
+#include "game/Level/Blade.h"
+#include "game/Level/Ground.h"
 #include "tests/game/Level/LevelFixture.h"
 #include "tests/game/Terrain/CourseBuilder.h"
 

@@ -2,8 +2,8 @@
 // or a crash, and how it is driven.
 #include <cmath>
 
-#include "game/Enemy.h"
-#include "game/Player.h"
+#include "game/Level/Enemy.h"
+#include "game/Level/Player.h"
 #include "tests/game/Level/LevelFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/physics/ArticulationBody.h"
-#include "game/ManPart.h"
 #include "game/Men/Man.h"
+#include "game/Men/ManPart.h"
 
 class TestMan final : public Man {
     HP_COMPONENT(TestMan)

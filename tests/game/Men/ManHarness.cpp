@@ -10,7 +10,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiate.h"
-#include "game/Ground.h"
+#include "game/Level/Ground.h"
 #include "game/Men/ManDefault.h"
 
 using engine::Vector3;

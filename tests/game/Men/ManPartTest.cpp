@@ -6,7 +6,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
-#include "game/Ground.h"
+#include "game/Level/Ground.h"
 #include "game/Men/ManDefault.h"
 #include "tests/game/Men/ManHarness.h"
 

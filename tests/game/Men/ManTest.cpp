@@ -11,7 +11,7 @@
 #include "engine/scene/Instantiate.h"
 #include "game/Men/ManDefault.h"
 #include "tests/game/Men/ManHarness.h"
-#include "tests/game/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using engine::Vector3;
 

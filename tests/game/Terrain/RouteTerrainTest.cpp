@@ -7,8 +7,8 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/Scene.h"
-#include "tests/game/LogCapture.h"
 #include "tests/game/Terrain/CourseBuilder.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
-#include "framework/HyperCasual/Scripts/Ui/GroupedNumber.h"
+#include "framework/ui/GroupedNumber.h"
 #include "game/Ui/MoneyView.h"
 #include "tests/game/Ui/WidgetFixture.h"
 

@@ -1,8 +1,8 @@
 #include "game/Ui/SettingsButton.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "tests/game/LogCapture.h"
 #include "tests/game/Ui/WidgetFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 

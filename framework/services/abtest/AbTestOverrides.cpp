@@ -1,0 +1,46 @@
+#include "framework/services/abtest/AbTestOverrides.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace Pelmo::HyperCasual::AbTestOverrides {
+
+namespace {
+std::vector<std::pair<std::string, std::string>>& Store() {
+    static std::vector<std::pair<std::string, std::string>> overrides;
+    return overrides;
+}
+
+std::string JoinValues(const std::vector<std::string>& values) {
+    std::string s;
+    for (auto& v : values) s += (s.empty() ? "" : ", ") + v;
+    return s;
+}
+} // namespace
+
+void Set(std::vector<std::pair<std::string, std::string>> overrides) { Store() = std::move(overrides); }
+const std::vector<std::pair<std::string, std::string>>& Get() { return Store(); }
+
+std::vector<std::string> Apply(std::vector<std::string> values, const ActiveAbTests& active) {
+    for (auto& [prefix, value] : Store()) {
+        std::string flag = "--ab " + prefix + "=" + value;
+        auto place = std::find_if(active.begin(), active.end(), [&](auto& e) { return e && e->prefix == prefix; });
+        if (place == active.end()) {
+            engine::Log::Error(flag + ": " + prefix + " is not an active A/B test; ignored");
+            continue;
+        }
+        const AbTestEntry& entry = **place;
+        if (std::find(entry.values.begin(), entry.values.end(), value) == entry.values.end()) {
+            engine::Log::Error(flag + ": " + prefix + " has the values " + JoinValues(entry.values) + "; ignored");
+            continue;
+        }
+        if (values.size() <= static_cast<size_t>(entry.index)) values.resize(entry.index + 1);
+        values[entry.index] = prefix + "_" + value;
+        engine::Log::Info("A/B test override for this run: test " + std::to_string(entry.index) + " = " +
+                          values[entry.index]);
+    }
+    return values;
+}
+
+} // namespace Pelmo::HyperCasual::AbTestOverrides

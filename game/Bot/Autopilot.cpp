@@ -1,0 +1,132 @@
+#include "game/Bot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/Application.h"
+#include "engine/platform/SdlEvents.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "game/Level/IPlayer.h"
+#include "game/Level/Level.h"
+#include "game/Level/Player.h"
+#include "game/Terrain/RouteTerrain.h"
+
+using engine::Quaternion;
+using engine::Vector2;
+using engine::Vector3;
+
+HP_REGISTER_COMPONENT(Autopilot);
+
+namespace {
+// One finger of its own, far from the small ids real touches get.
+constexpr int64_t kFinger = 4242;
+constexpr int64_t kTapFinger = 4243;
+} // namespace
+
+void Autopilot::Fields(engine::FieldVisitor& v) {
+    Field(v, "offsetGain", offsetGain);
+    Field(v, "headingGain", headingGain);
+    Field(v, "lean", lean);
+    Field(v, "maxDrag", maxDrag);
+    Field(v, "lookAhead", lookAhead);
+}
+
+Vector2 Autopilot::CalcDrag(const Vector3& position, const Vector3& moveForward, const Quaternion& roadPose,
+                            const Vector3& roadCenter, float roadWidth, const Vector3& roadAhead) const {
+    const Vector3 right = roadPose * Vector3::right();
+    const Vector3 up = roadPose * Vector3::up();
+    const float halfWidth = std::max(roadWidth * 0.5f, 1.0f);
+    const float offset = Vector3::Dot(position - roadCenter, right) / halfWidth; // + when right of centre
+    // Heading error on the road's plane, against the way to the centre line ahead: + when the man heads to the
+    // right of it. Aiming ahead turns him into a bend before he is carried to its outside.
+    const Vector3 flat = Vector3::ProjectOnPlane(moveForward, up);
+    Vector3 aim = Vector3::ProjectOnPlane(roadAhead - position, up);
+    if (aim.sqrMagnitude() < 1e-6f) aim = roadPose * Vector3::forward();
+    const float heading = flat == Vector3() ? 0.0f : Vector3::SignedAngle(aim, flat, up) * engine::Mathf::Deg2Rad;
+    const float dragRight = std::clamp(-offsetGain * offset - headingGain * heading, -maxDrag, maxDrag);
+    return {dragRight, std::clamp(lean, -maxDrag, maxDrag)};
+}
+
+Vector3 Autopilot::RoadAhead(const RouteTerrain& terrain, const Vector3& position) const {
+    const float s = terrain.GetParameterizedPosition(position);
+    // Progress is the parameter over the route's end, so one unit of parameter tells where the route ends.
+    const float progressPerUnit = terrain.GetProgress(1.0f);
+    const float end = progressPerUnit > 0 ? 1.0f / progressPerUnit : s;
+    const Vector3 here = terrain.GetRoadCenter(s);
+    // The route's parameter is not a length: step it by the distance one unit of it covers here.
+    const float probe = std::min(s + 1.0f, end);
+    const float unitLength = probe > s ? (terrain.GetRoadCenter(probe) - here).magnitude() / (probe - s) : 0.0f;
+    if (unitLength <= 1e-4f) return terrain.GetRoadCenter(end);
+    return terrain.GetRoadCenter(std::min(s + lookAhead / unitLength, end));
+}
+
+Level* Autopilot::FindLevel() {
+    if (Level* l = level_.get(); l && l->gameObject()->activeInHierarchy()) return l;
+    level_.reset();
+    for (engine::GameObject* root : engine::SceneManager::GetActiveScene()->GetRootGameObjects()) {
+        for (Level* l : root->GetComponentsInChildren<Level>()) {
+            if (l->isDestroying() || l->gameObject()->isDestroying()) continue;
+            level_ = engine::Handle<Level>(l);
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+bool Autopilot::CloseAdvertisement() {
+    if (tapping_) {
+        engine::SdlEvents::PushFinger(kTapFinger, 2, tapAt_);
+        tapping_ = false;
+        return true;
+    }
+    for (engine::GameObject* root : engine::SceneManager::GetActiveScene()->GetRootGameObjects()) {
+        if (root->name() != "LocalAdOverlay" || !root->activeInHierarchy()) continue;
+        engine::GameObject* close = root->Find("CloseButton");
+        if (!close || !close->activeInHierarchy()) return true; // the countdown runs: wait for the button
+        Lift();
+        const engine::Rect r = engine::RectTransform::PixelRectOf(close);
+        tapAt_ = Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+        engine::SdlEvents::PushFinger(kTapFinger, 0, tapAt_);
+        tapping_ = true;
+        return true;
+    }
+    return false;
+}
+
+void Autopilot::Update() {
+    if (CloseAdvertisement()) return;
+    Level* level = FindLevel();
+    ::Player* player = level ? level->Player() : nullptr;
+    if (!level || level->End() || !player || !player->Man() || !player->Alive()) {
+        Lift();
+        return;
+    }
+    const Vector3 position = player->CenterPosition();
+    const Vector3 ahead = level->terrain ? RoadAhead(*level->terrain.get(), position) : level->RoadCenter();
+    Press(CalcDrag(position, player->LastMoveForward(), level->RoadPose(), level->RoadCenter(), level->RoadWidth(),
+                   ahead));
+}
+
+void Autopilot::Press(Vector2 drag) {
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    const float side = std::min(w, h);
+    if (!down_) {
+        // Down in the open middle of the screen, clear of the HUD's buttons.
+        downAt_ = Vector2(w * 0.5f, h * 0.45f);
+        engine::SdlEvents::PushFinger(kFinger, 0, downAt_);
+        down_ = true;
+        return;
+    }
+    engine::SdlEvents::PushFinger(kFinger, 1, downAt_ + drag * side);
+}
+
+void Autopilot::Lift() {
+    if (!down_) return;
+    engine::SdlEvents::PushFinger(kFinger, 2, downAt_);
+    down_ = false;
+}
