@@ -18,12 +18,14 @@
 #include "engine/scene/Reference.h"
 #include "engine/ui/EventHandlers.h"
 #include "framework/input/PointerState.h"
+#include "game/Camera/FollowCamera.h"
 #include "game/Flow/AbTests.h"
 #include "game/Flow/LevelTable.h"
 #include "game/Flow/MainLevel.h"
 #include "game/Flow/MainLevelBinding.h"
 #include "game/Flow/Progression.h"
 #include "game/Flow/SaveData.h"
+#include "game/Flow/Variants.h"
 #include "game/Level/Owner.h"
 
 namespace engine {
@@ -46,7 +48,6 @@ class MoneyView;
 class RetryButton;
 class SettingsButton;
 class SpeedMeter;
-struct MainTestAccess;
 
 class Main final : public engine::Component,
                    public engine::IPointerDownHandler,
@@ -54,42 +55,10 @@ class Main final : public engine::Component,
                    private IProgressionView {
     HP_COMPONENT(Main)
 public:
-    // Tuning of the follow camera; angles in degrees.
-    struct CameraSettings {
-        bool sideView = false;
-        float viewRadiusSideMultiplier = 2;
-        float viewRadius = 1;
-        float deathViewRadiusFactor = 2;
-        float cameraAngleX = 0;
-        float deathCameraAngleX = 20;
-        float positionSmoothing = 8;
-        float viewSmoothing5 = 1;
-        float moveForwardBlend5 = 0.25f;
-        float angleXOffsetOnCollide5 = 10;
-        float angleXOffsetOnNearCollision5 = 5;
-        float angleXOffsetHeightFactor5 = 1;
-        float angleXOffsetCenterHeight5 = 1;
-        float angleXOffsetHeightFactor10 = 1;
-        float forwardDistanceOnGoal10 = 1;
-        float angleXMax10 = 45;
-        float proximityColliderRadius20 = 0;
-        float proximityAvoidance20 = 0;
-        float angleXOffsetOnCollide20 = 10;
-        float angleXOffsetOnNearCollision20 = 5;
-        float velocityRadiusFactorBase28 = 0.7f;
-        float velocityRadiusFactor28 = 1;
-        float radiusSmoothing28 = 1;
-
-        void Fields(engine::FieldVisitor& v);
-    };
-
     // Key of the level index that older installs kept on its own; only read.
     static constexpr const char* levelIndexKey = "levelIndex";
-    // Screen margins the follow camera keeps around the framed points.
-    static constexpr float kTopMargin = 0.1f, kBottomMargin = 0.2f, kLeftMargin = 0.1f, kRightMargin = 0.1f;
-
-    // Author-set.
-    CameraSettings cameraSettings;
+    // Author-set. The follow camera's settings are authored as "cameraSettings".
+    FollowCamera followCamera;
     float deathWait = 0.5f;
     engine::ComponentRef<Pelmo::HyperCasual::LevelComplete> levelComplete;
     engine::ComponentRef<engine::Camera> mainCamera;
@@ -120,6 +89,7 @@ public:
     void OnPointerDown(engine::PointerEventData& eventData) override;
     void OnPointerUp(engine::PointerEventData& eventData) override;
 
+    // The level loop (LevelLoop.cpp): one level after another, its outcome, the money and the rival.
     engine::Routine CoGameLoop();
     engine::Routine CoLevel();
     // False when no level could be loaded in three attempts.
@@ -127,15 +97,20 @@ public:
     std::optional<std::string> SelectEnemyMan();
     double GetMoney(double multiplier);
     bool TryUnveilAndUnlock();
-    void TryShowLevelIndex();
-    void TryShowSettingsButton();
-    void TryShowSettingsBudge0();
-    void TryVibrateWeak();
+
+    // The overlay screens (OverlayFlows.cpp): settings and shop, and the offer after a cleared level.
     engine::Routine CoLoadOverlayScene();
     engine::Routine CoShowSettings();
     engine::Routine CoOffer();
     std::optional<std::string> SelectManOffered() const;
 
+    // When the widgets show (WidgetRules.cpp).
+    void TryShowLevelIndex();
+    void TryShowSettingsButton();
+    void TryShowSettingsBudge0();
+    void TryVibrateWeak();
+
+    // One step of the follow camera for the running level.
     void UpdateCamera(float deltaTime);
     // The camera mode in force: the table's version, or the A/B value when the table leaves it open.
     int CameraVersion() const;
@@ -152,21 +127,6 @@ public:
     bool LevelMissing() const { return levelMissing; }
 
 private:
-    friend struct MainTestAccess;
-
-    void UpdateCamera0(float deltaTime);
-    void UpdateCamera5(float deltaTime);
-    void UpdateCamera7(float deltaTime);
-    // The tilted look-ahead shared by modes 5 and 7.
-    void UpdateCameraTilted(float deltaTime, bool mode7);
-    void UpdateCamera10(float deltaTime, bool sideOnGoal, float proximityColliderRadius, float proximityAvoidance,
-                        bool colliderSwitchEnabled, float collisionAngleOffset, float nearCollisionAngleOffset);
-    void UpdateCamera28(float deltaTime, float proximityColliderRadius, float proximityAvoidance);
-    // Steps shared by the modes.
-    engine::Vector3 SmoothPlayerPosition(const engine::Vector3& c, float deltaTime);
-    void SmoothCameraForward(const engine::Vector3& target, float deltaTime);
-    float GroundYBelow(const engine::Vector3& p) const;
-
     void ReportFailure();
     void SaveUserData();
     bool StartUp();
@@ -192,14 +152,11 @@ private:
     std::unique_ptr<LevelTable> levelTable;
     std::unique_ptr<AbTests> abTests;
     SaveData saveData;
-    engine::Vector3 smoothedPlayerPosition;
-    engine::Vector3 smoothedCameraForward;
-    float viewRadiusSmoothed = 0;
+    Variants variants;
     std::unique_ptr<Pelmo::PointerState> pointerState;
     bool firstFrame = true;
     std::set<std::string> offeredManNames;
     float defaultFogDensity = 0;
     std::chrono::system_clock::time_point levelStartTime;
     bool levelMissing = false;
-    std::vector<engine::Vector3> cameraPoints; // rebuilt every step; kept to avoid reallocating
 };

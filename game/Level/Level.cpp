@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Scene.h"
+#include "game/Flow/Variants.h"
 #include "game/Level/Enemy.h"
 #include "game/Level/Goal.h"
 #include "game/Level/Ground.h"
@@ -68,9 +69,9 @@ void Level::ManualStart(Pelmo::SoundManager* soundManager, const std::string& ma
     deathConditionVersion_ = deathConditionVersion;
     levelCompleteVersion_ = levelCompleteVersion;
     enemyVersion_ = enemyVersion;
-    soundVersion_ = soundVersion;
+    sound_ = SoundRules::FromVersion(soundVersion);
     vibrator_ = vibrator;
-    vibrationVersion_ = vibrationVersion;
+    vibrates_ = Variants::Vibrates(vibrationVersion);
     enemyTemplate_ = engine::Handle<::Enemy>(enemyTemplate);
     enemyManName_ = enemyManName;
 
@@ -283,15 +284,15 @@ float Level::CalcPitchAttenuation(const Vector3& position, float baseDistance, b
 void Level::PlaySe(Man* emitter, const std::string& name, float baseVolume, float pitch, const Vector3& position,
                    bool listenerIsCamera, Vibration vibration, bool stopSame) {
     float volume = baseVolume;
-    if (soundVersion_ > 16) {
+    if (sound_.positional) {
         volume += CalcSoundAttenuation(position, kSoundBaseDistance, listenerIsCamera);
-        if (soundVersion_ > 20) pitch *= CalcPitchAttenuation(position, kSoundBaseDistance, listenerIsCamera);
+        if (sound_.pitchByDistance) pitch *= CalcPitchAttenuation(position, kSoundBaseDistance, listenerIsCamera);
     } else if (!IsMine(emitter)) {
         // Before positional sound only the player's own character was heard.
         return;
     }
     if (soundManager_) soundManager_->PlaySe(name, volume, false, stopSame, pitch, 0, false);
-    if (vibrationVersion_ > 23 && vibrator_) {
+    if (vibrates_ && vibrator_) {
         if (vibration == Vibration::Strong)
             vibrator_->VibrateStrong();
         else if (vibration == Vibration::Weak)

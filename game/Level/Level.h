@@ -76,7 +76,7 @@ public:
     void PlaySe(Man* emitter, const std::string& name, float baseVolume, float pitch, const Vector3& position,
                 bool listenerIsCamera, Vibration vibration, bool stopSame) override;
     bool IsMine(const Man* man) const override;
-    int SoundVersion() const override { return soundVersion_; }
+    SoundRules Sound() const override { return sound_; }
     Pelmo::AsyncModelProcessor* AsyncModelProcessor() const override { return asyncModelProcessor_.get(); }
 
     // Volume change in decibels (at most 0) and pitch factor (at most 1) for a sound at `position`.
@@ -135,8 +135,8 @@ private:
     int deathConditionVersion_ = 0;
     int levelCompleteVersion_ = 0;
     int enemyVersion_ = 0;
-    int soundVersion_ = 0;
-    int vibrationVersion_ = 0;
+    SoundRules sound_;
+    bool vibrates_ = false;
     engine::Handle<Pelmo::SoundManager> soundManager_;
     Pelmo::HyperCasual::IVibrator* vibrator_ = nullptr;
     Vector3 lastCameraPosition_;

@@ -1,11 +1,12 @@
 // What a character needs of the level that runs it: the one path for positional sound and vibration,
-// whose character is the player's, the sound rule version, and the worker pool for body-part cuts.
+// whose character is the player's, the sound rules, and the worker pool for body-part cuts.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "engine/core/Math.h"
+#include "game/Flow/Variants.h"
 
 namespace Pelmo {
 class AsyncModelProcessor;
@@ -24,7 +25,7 @@ public:
                         bool stopSame) = 0;
     // The character is the player's own.
     virtual bool IsMine(const Man* man) const = 0;
-    virtual int SoundVersion() const = 0;
+    virtual SoundRules Sound() const = 0;
     // None while the level has no worker pool (cuts are then refused).
     virtual Pelmo::AsyncModelProcessor* AsyncModelProcessor() const = 0;
 };

@@ -103,7 +103,7 @@ void Man::Die(CauseOfDeath cause) {
     case CauseOfDeath::MyBlade:
     case CauseOfDeath::OtherBlade:
         PlaySe(Se::Break, CenterPosition(), cause == CauseOfDeath::MyBlade ? LevelVibration::Strong : mineStrong);
-        if (level_ && level_->SoundVersion() > 33) PlaySe(Se::Slash, CenterPosition(), LevelVibration::None);
+        if (level_ && level_->Sound().screams) PlaySe(Se::Slash, CenterPosition(), LevelVibration::None);
         crashed_ = true;
         break;
     case CauseOfDeath::Fall:
@@ -115,7 +115,7 @@ void Man::Die(CauseOfDeath cause) {
 void Man::PlaySe(Se se, const Vector3& position, LevelVibration vibration) {
     if (se == Se::Foot) throw std::logic_error("Use PlayFootSound instead.");
     if (!level_) return;
-    const int version = level_->SoundVersion();
+    const SoundRules rules = level_->Sound();
     const char* clip = nullptr;
     float volume = -12;
     bool listenerIsCamera = false;
@@ -128,9 +128,9 @@ void Man::PlaySe(Se se, const Vector3& position, LevelVibration vibration) {
         clip = "ガラスが割れる2";
         break;
     case Se::Fall:
-        if (version <= 20) return;
+        if (!rules.characterVoices) return;
         clip = kScream;
-        volume = version < 34 ? -24.0f : -12.0f;
+        volume = rules.fallScreamVolume;
         listenerIsCamera = true;
         break;
     case Se::Slash:
@@ -140,9 +140,9 @@ void Man::PlaySe(Se se, const Vector3& position, LevelVibration vibration) {
     case Se::Foot:
         break;
     }
-    if (version > 20) {
+    if (rules.characterVoices) {
         volume += 6;
-        if (version > 33 && clip == kScream)
+        if (rules.screams && clip == kScream)
             pitch = level_->IsMine(this) ? engine::Random::Range(1.1f, 1.33f)
                                          : engine::Random::Range(0.7518797f, 0.9090909f);
     }
@@ -156,7 +156,7 @@ void Man::PlayFootSound(float relativeSpeed) {
     std::string clip = "革靴で歩く_" + std::to_string(n);
     float pitch = engine::Random::Range(0.75f, 1.33f);
     float volume = 12 * l - 12;
-    if (level_->SoundVersion() > 20) {
+    if (level_->Sound().characterVoices) {
         pitch = engine::Mathf::Clamp(0.75f * l + 0.75f, 0.75f, 2.0f);
         if (!level_->IsMine(this)) {
             clip = "ハイヒールで歩く_" + std::to_string(n);

@@ -25,7 +25,7 @@ class Transform;
 // Records the level's sound and vibration calls and owns the worker pool for cuts.
 class RecordingLevel final : public IManLevel {
 public:
-    struct Sound {
+    struct PlayedSound {
         std::string name;
         float baseVolume, pitch;
         LevelVibration vibration;
@@ -35,13 +35,13 @@ public:
     void PlaySe(Man* emitter, const std::string& name, float baseVolume, float pitch, const engine::Vector3& position,
                 bool listenerIsCamera, LevelVibration vibration, bool stopSame) override;
     bool IsMine(const Man* man) const override { return man == mine; }
-    int SoundVersion() const override { return soundVersion; }
+    SoundRules Sound() const override { return SoundRules::FromVersion(soundVersion); }
     Pelmo::AsyncModelProcessor* AsyncModelProcessor() const override { return processor.get(); }
 
     int soundVersion = 34;
     const Man* mine = nullptr;
     std::unique_ptr<Pelmo::AsyncModelProcessor> processor;
-    std::vector<Sound> sounds;
+    std::vector<PlayedSound> sounds;
 };
 
 // The input of one physics step.

@@ -11,10 +11,6 @@ using engine::Quaternion;
 using engine::Vector3;
 using Pelmo::PhysicCameraController;
 
-struct MainTestAccess {
-    static float ViewRadiusSmoothed(const Main& m) { return m.viewRadiusSmoothed; }
-};
-
 namespace {
 constexpr float kLargest = std::numeric_limits<float>::max();
 
@@ -63,10 +59,10 @@ TEST_F(MainCamera, ModeZeroTiltsTheRoadForwardOrLooksAlongXInSideView) {
     const Quaternion road = Quaternion::AngleAxis(30, Vector3::up());
     Level()->roadPose = road;
     main->UpdateCamera(kLargest);
-    const Vector3 expected =
-        Quaternion::AngleAxis(main->cameraSettings.cameraAngleX, road * Vector3::right()) * (road * Vector3::forward());
+    const Vector3 expected = Quaternion::AngleAxis(main->followCamera.settings.cameraAngleX, road * Vector3::right()) *
+                             (road * Vector3::forward());
     EXPECT_LT(AngleBetween(ViewForward(), expected), 0.05f);
-    main->cameraSettings.sideView = true;
+    main->followCamera.settings.sideView = true;
     main->UpdateCamera(kLargest);
     EXPECT_LT(AngleBetween(ViewForward(), Vector3::right()), 0.05f);
 }
@@ -76,9 +72,9 @@ TEST_F(MainCamera, ModeTenWithoutGroundTiltsTwiceTheFullAngle) {
     ASSERT_NE(LaunchWithCamera(10), nullptr);
     Level()->hasGround = false;
     Level()->cameraAngleXOffset = 3;
-    main->cameraSettings.moveForwardBlend5 = 0;
+    main->followCamera.settings.moveForwardBlend5 = 0;
     main->UpdateCamera(kLargest);
-    const auto& cs = main->cameraSettings;
+    const auto& cs = main->followCamera.settings;
     const float angle = 3 + cs.cameraAngleX + cs.angleXMax10;
     const Vector3 expected = Quaternion::AngleAxis(2 * angle, Vector3::right()) * Vector3::forward();
     EXPECT_LT(AngleBetween(ViewForward(), expected), 0.05f);
@@ -99,12 +95,12 @@ TEST_F(MainCamera, ModeTenLooksAcrossTheRoadAfterTheGoalFromTheSideItFaces) {
 
 TEST_F(MainCamera, ModeTwentyEightStartsFromTheCurrentRadiusAndGrowsWithSpeed) {
     ASSERT_NE(LaunchWithCamera(28), nullptr);
-    const auto& cs = main->cameraSettings;
+    const auto& cs = main->followCamera.settings;
     const float atRest = cs.viewRadius * cs.velocityRadiusFactorBase28;
-    EXPECT_NEAR(MainTestAccess::ViewRadiusSmoothed(*main), atRest, 1e-5f) << "no glide up from zero";
+    EXPECT_NEAR(main->followCamera.ViewRadiusSmoothed(), atRest, 1e-5f) << "no glide up from zero";
     Level()->player.centerVelocity = {0, 0, 10};
     main->UpdateCamera(kLargest);
-    EXPECT_NEAR(MainTestAccess::ViewRadiusSmoothed(*main),
+    EXPECT_NEAR(main->followCamera.ViewRadiusSmoothed(),
                 cs.viewRadius * (cs.velocityRadiusFactorBase28 + 10 * cs.velocityRadiusFactor28), 1e-4f);
 }
 
@@ -128,10 +124,10 @@ TEST_P(MainCameraFraming, CharacterInsideTheMarginsAfterLoad) {
     EXPECT_LT(Vector3::Distance(camera->transform()->position(), Rig().PositionGoal()), 1e-3f);
     const Vector3 seen = camera->WorldToViewportPoint(level->player.centerPosition);
     EXPECT_GT(seen.z, 0);
-    EXPECT_GE(seen.x, Main::kLeftMargin - 1e-3f);
-    EXPECT_LE(seen.x, 1 - Main::kRightMargin + 1e-3f);
-    EXPECT_GE(seen.y, Main::kBottomMargin - 1e-3f);
-    EXPECT_LE(seen.y, 1 - Main::kTopMargin + 1e-3f);
+    EXPECT_GE(seen.x, FollowCamera::kLeftMargin - 1e-3f);
+    EXPECT_LE(seen.x, 1 - FollowCamera::kRightMargin + 1e-3f);
+    EXPECT_GE(seen.y, FollowCamera::kBottomMargin - 1e-3f);
+    EXPECT_LE(seen.y, 1 - FollowCamera::kTopMargin + 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MainCameraFraming, ::testing::Values(0, 5, 7, 10, 20, 28));
