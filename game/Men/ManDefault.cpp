@@ -35,9 +35,6 @@ void PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid
     v.EndRecord();
 }
 
-// Wraps a phase difference once into [-0.5, 0.5].
-float WrapOnce(float d) { return d < -0.5f ? d + 1 : (d > 0.5f ? d - 1 : d); }
-
 // Stride-loop measures for the current lean.
 struct StrideLoop {
     float radius, centerY, length, perimeter, groundHalfPhase;
@@ -264,12 +261,12 @@ void ManDefault::UpdateLegs(float deltaTime, const Vector3& hipsY, const Vector3
     const float phaseR = CalcCycle(*thighR->Body(), *footR.get(), hipsY, hipsZ, loop.radius, loop.length, loop.centerY);
 
     const float w = Mathf::Clamp01(settings.cycleSpeedUpdate * deltaTime);
-    cycleSpeedL_ += (WrapOnce(phaseL - prevCycleL_) / deltaTime - cycleSpeedL_) * w;
-    cycleSpeedR_ += (WrapOnce(phaseR - prevCycleR_) / deltaTime - cycleSpeedR_) * w;
+    cycleSpeedL_ += (NormalizeCycle(phaseL - prevCycleL_) / deltaTime - cycleSpeedL_) * w;
+    cycleSpeedR_ += (NormalizeCycle(phaseR - prevCycleR_) / deltaTime - cycleSpeedR_) * w;
 
     // The leg that trails by less than cycleDelay is held and the other hurried; a leg in the air is
     // hurried to the ground; with no foot down the cycle stops once a phase reaches the ground segment.
-    const float d = WrapOnce(phaseR - phaseL), c = settings.cycleDelay, kk = 1 / c - 1;
+    const float d = NormalizeCycle(phaseR - phaseL), c = settings.cycleDelay, kk = 1 / c - 1;
     const float q = loop.groundHalfPhase;
     const float g = (std::fabs(phaseL) <= q || std::fabs(phaseR) <= q) ? 0.0f : 1.0f;
     const bool rightLeads = 0 < d && d < c, leftLeads = -c < d && d < 0;
@@ -316,10 +313,11 @@ void ManDefault::UpdateLegs(float deltaTime, const Vector3& hipsY, const Vector3
         UpdateJoint(thighT.right(), -shinT.up(), *leg.lowerLeg->Body(), CalcCurrentKneeAngle(shinT, thighT), -bend,
                     settings.effortDistance, *leg.shinPid, deltaTime, forceFactor_);
         UpdateJoint(hips->transform()->right(), -thighT.up(), *leg.thigh->Body(),
-                    CalcCurrentHipAngle(thighT, hipsY, hipsZ), CalcHipAngle(-bend, l0, l1, y, z),
+                    CalcCurrentHipAngle(thighT, hipsY, hipsZ), CalcHipsAngle(0, -bend, l0, l1, y, z),
                     settings.effortDistance, *leg.thighPid, deltaTime, forceFactor_);
     }
-    Drive();
+    if (lowerLegL && footL) Drive(*lowerLegL->Body(), footL->position(), groundNormalL_, landFactorL_);
+    if (lowerLegR && footR) Drive(*lowerLegR->Body(), footR->position(), groundNormalR_, landFactorR_);
     landedL_ = landedR_ = false;
     prevCycleL_ = goalL;
     prevCycleR_ = goalR;
@@ -390,28 +388,6 @@ float ManDefault::CalcCurrentKneeAngle(const Transform& shin, const Transform& t
 float ManDefault::CalcCurrentHipAngle(const Transform& thigh, const Vector3& hipsY, const Vector3& hipsZ) {
     const Vector3 up = thigh.up();
     return Pelmo::MathUtility::NormalizeRadian(std::atan2(-Vector3::Dot(up, hipsZ), -Vector3::Dot(up, hipsY)));
-}
-
-float ManDefault::CalcHipAngle(float kneeAngle, float thighLength, float shinLength, float height, float zOffset) {
-    return Man::CalcHipsAngle(0, kneeAngle, thighLength, shinLength, height, zOffset);
-}
-
-void ManDefault::CalcHipAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
-                                    float tolerance, int maxIteration) {
-    Man::CalcHipsAngleNewton(t, error, a, b, s, y, z, t0, tolerance, maxIteration);
-}
-
-float ManDefault::CalcHipAngleF(float a, float b, float t, float s, float y, float z) {
-    return Man::CalcHipsAngleF(a, b, t, s, y, z);
-}
-
-float ManDefault::CalcHipAngleFPrime(float a, float b, float t, float s, float y, float z) {
-    return Man::CalcHipsAngleFPrime(a, b, t, s, y, z);
-}
-
-void ManDefault::Drive() {
-    if (lowerLegL && footL) Drive(*lowerLegL->Body(), footL->position(), groundNormalL_, landFactorL_);
-    if (lowerLegR && footR) Drive(*lowerLegR->Body(), footR->position(), groundNormalR_, landFactorR_);
 }
 
 void ManDefault::Drive(ArticulationBody& body, const Vector3& p, const Vector3& normal, float landFactor) {

@@ -82,12 +82,6 @@ public:
     static float NormalizeCycle(float cycle);
     static float CalcCurrentKneeAngle(const engine::Transform& shin, const engine::Transform& thigh);
     static float CalcCurrentHipAngle(const engine::Transform& thigh, const Vector3& hipsY, const Vector3& hipsZ);
-    static float CalcHipAngle(float kneeAngle, float thighLength, float shinLength, float height, float zOffset);
-    static void CalcHipAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
-                                   float tolerance, int maxIteration);
-    static float CalcHipAngleF(float a, float b, float t, float s, float y, float z);
-    static float CalcHipAngleFPrime(float a, float b, float t, float s, float y, float z);
-    void Drive();
     void Drive(engine::ArticulationBody& body, const Vector3& p, const Vector3& normal, float landFactor);
 
     float ForceFactor() const { return forceFactor_; }

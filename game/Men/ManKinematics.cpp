@@ -1,0 +1,103 @@
+// The leg kinematics every gait controller shares: the hip solver in the leg plane, joint angles, the joint
+// couple that turns a limb against its parent, and the foot goal and leg drive of the pivot-foot runners.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/physics/ArticulationBody.h"
+#include "engine/scene/GameObject.h"
+#include "framework/control/PidController1.h"
+#include "framework/math/MathUtility.h"
+#include "framework/physics/ArticulationBodyUtility.h"
+#include "game/Men/Man.h"
+
+using engine::ArticulationBody;
+using engine::Transform;
+using engine::Vector3;
+
+float Man::CalcHipsAngleF(float a, float b, float t, float s, float y, float z) {
+    return a * a + b * b + 2 * a * b * std::cos(s) - 2 * y * (a * std::cos(t) + b * std::cos(t + s)) -
+           2 * z * (a * std::sin(t) + b * std::sin(t + s)) + y * y + z * z;
+}
+
+float Man::CalcHipsAngleFPrime(float a, float b, float t, float s, float y, float z) {
+    return 2 * y * (a * std::sin(t) + b * std::sin(t + s)) - 2 * z * (a * std::cos(t) + b * std::cos(t + s));
+}
+
+void Man::CalcHipsAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
+                              float tolerance, int maxIteration) {
+    float f = CalcHipsAngleF(a, b, t0, s, y, z);
+    error = std::fabs(f);
+    t = t0;
+    if (maxIteration < 1) return;
+    while (error >= tolerance) {
+        const float next = t - f / CalcHipsAngleFPrime(a, b, t, s, y, z);
+        const float fNext = CalcHipsAngleF(a, b, next, s, y, z);
+        if (!(std::fabs(next) <= engine::Mathf::PI) || !(std::fabs(fNext) <= error)) return;
+        t = next;
+        f = fNext;
+        error = std::fabs(fNext);
+        if (--maxIteration == 0) return;
+    }
+}
+
+float Man::CalcHipsAngle(float hipsAngle, float kneeAngle, float thighLength, float shinLength, float height,
+                         float zOffset) {
+    float best = -engine::Mathf::PI, bestError = engine::Mathf::MaxValue;
+    for (int i = 0; i <= 8 && bestError >= 1e-6f; ++i) {
+        float t = 0, error = 0;
+        CalcHipsAngleNewton(t, error, thighLength, shinLength, kneeAngle, height, zOffset,
+                            (static_cast<float>(i) / 4 - 1) * engine::Mathf::PI, 1e-6f, 12);
+        if (error < bestError) {
+            best = t;
+            bestError = error;
+        }
+    }
+    return best + hipsAngle;
+}
+
+float Man::CalcCurrentAngle(const Transform& child, const Transform& parent) {
+    return Pelmo::MathUtility::CalcProjectedAngle(-child.up(), -parent.up(), parent.forward());
+}
+
+Vector3 Man::UpdateJoint(const Vector3& axis, ArticulationBody& parentBody, ArticulationBody& body, float currentAngle,
+                         float targetAngle, float effortRadius, Pelmo::PidController1& pid, float deltaTime,
+                         float forceFactor) {
+    const Vector3 anchor = AnchorPosition(body);
+    const float u = pid.Update(currentAngle, targetAngle, deltaTime) * forceFactor;
+    const Vector3 v = (body.worldCenterOfMass() - anchor).normalized();
+    const Vector3 f = Vector3::Cross(axis, v) * u;
+    body.AddForceAtPosition(f, anchor - v * effortRadius);
+    body.AddForceAtPosition(-f, anchor + v * effortRadius);
+    const Vector3 w = (parentBody.worldCenterOfMass() - anchor).normalized();
+    const Vector3 g = Vector3::Cross(axis, w) * u;
+    parentBody.AddForceAtPosition(-g, anchor - w * effortRadius);
+    parentBody.AddForceAtPosition(g, anchor + w * effortRadius);
+    return g;
+}
+
+void Man::CalcFootYz(float& y, float& z, const ArticulationBody& thigh, const Transform& foot, const Vector3& hipsY,
+                     const Vector3& hipsZ) {
+    const Vector3 d = foot.position() - AnchorPosition(thigh);
+    y = Vector3::Dot(hipsY, d);
+    z = Vector3::Dot(hipsZ, d);
+}
+
+void Man::UpdateLeg(float y, float z, float lSumMax, float l0, float l1, ArticulationBody& lowerLeg,
+                    ArticulationBody& thigh, ArticulationBody& hips, const Transform& hipsTransform, float forceFactor,
+                    float deltaTime, const Vector3& /*hipsY*/, const Vector3& /*hipsZ*/, Pelmo::PidController1& shinPid,
+                    Pelmo::PidController1& thighPid, float hipsAngleGoal, float effortDistance,
+                    float emergencyHipsAngle, bool kneeAsAncle) {
+    const float d = std::min(std::sqrt(y * y + z * z), lSumMax);
+    float knee = Pelmo::MathUtility::CalcInteriorAngle(l0, l1, d) - engine::Mathf::PI;
+    if (kneeAsAncle) knee = -knee;
+    const float currentKnee = CalcCurrentAngle(*lowerLeg.transform(), *thigh.transform());
+    const float hipTarget = CalcHipsAngle(hipsAngleGoal, knee, l0, l1, y, z);
+    const float currentHip = CalcCurrentAngle(*thigh.transform(), *hips.transform());
+    if (std::fabs(currentHip) > emergencyHipsAngle)
+        engine::Log::Error("Emergency Reset hipAngle=" + std::to_string(currentHip * 57.29578f));
+    UpdateJoint(thigh.transform()->right(), hips, thigh, currentHip, hipTarget, effortDistance, thighPid, deltaTime,
+                forceFactor);
+    UpdateJoint(hipsTransform.right(), thigh, lowerLeg, currentKnee, knee, effortDistance, shinPid, deltaTime,
+                forceFactor);
+}
