@@ -7,11 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
+#include "engine/platform/ThreadPriority.h"
 
 namespace Pelmo {
 
@@ -23,14 +19,6 @@ struct ThreadPool::Shared {
 };
 
 namespace {
-
-void LowerPriority() {
-#if defined(__linux__)
-    // Per-thread nice value on Linux; failure only means the worker competes at normal priority.
-    int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), current + 2);
-#endif
-}
 
 // One round of the worker loop; false when the worker took a stop marker.
 bool TryExecute(ThreadPool::Shared& shared) {
@@ -63,7 +51,7 @@ bool TryExecute(ThreadPool::Shared& shared) {
 }
 
 void WorkerLoop(std::shared_ptr<ThreadPool::Shared> shared) {
-    LowerPriority();
+    engine::LowerCurrentThreadPriority();
     while (TryExecute(*shared)) {}
     shared->endedWorkers.fetch_add(1, std::memory_order_release);
 }
