@@ -1,9 +1,5 @@
 #include "framework/control/PidControllerPitch.h"
 
-#include <cmath>
-
-#include "framework/control/PidDebug.h"
-
 using engine::Quaternion;
 using engine::Vector3;
 
@@ -14,13 +10,8 @@ Vector3 PidControllerPitch::Update(const Quaternion& q, const Quaternion& r, flo
 }
 
 Vector3 PidControllerPitch::Update(const Quaternion& q, const Vector3& forwardWorld, float deltaTime) {
-    const Quaternion natural = NaturalFrame(q);
-    const Vector3 v = (Quaternion::Inverse(natural) * forwardWorld.normalized()).normalized();
-    const float angle = NormalizeRadian(std::atan2(-v.y, v.z));
-    const float m = std::sqrt(v.y * v.y + v.z * v.z);
-    const float f = PidController1::Update(0.0f, m * angle, deltaTime);
-    if (PidDebug::D == 1) WriteDebugLine("Pitch", "GZ", natural, forwardWorld, f, m, angle);
-    return natural * Vector3(f, 0.0f, 0.0f);
+    static constexpr Axis kPitch{"Pitch", "GZ", 1, 2, 0, -1.0f, true};
+    return UpdateAbout(kPitch, q, forwardWorld, deltaTime);
 }
 
 } // namespace Pelmo

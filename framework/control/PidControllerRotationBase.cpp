@@ -1,8 +1,10 @@
 #include "framework/control/PidControllerRotationBase.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "framework/control/PidDebug.h"
 #include "framework/math/TextFormat.h"
 
 namespace Pelmo {
@@ -12,6 +14,23 @@ float PidControllerRotationBase::NormalizeRadian(float x) {
     if (x < -kPi) return x + 2.0f * kPi;
     if (x > kPi) return x - 2.0f * kPi;
     return x;
+}
+
+engine::Vector3 PidControllerRotationBase::UpdateAbout(const Axis& axis, const engine::Quaternion& q,
+                                                       const engine::Vector3& goalWorld, float deltaTime) {
+    using engine::Quaternion;
+    using engine::Vector3;
+    const Quaternion natural = NaturalFrame(q);
+    Vector3 v = Quaternion::Inverse(natural) * goalWorld.normalized();
+    if (axis.renormalise) v = v.normalized();
+    const float a = v[axis.sine], b = v[axis.cosine];
+    const float angle = NormalizeRadian(std::atan2(axis.sineSign * a, b));
+    const float m = std::sqrt(a * a + b * b);
+    const float f = PidController1::Update(0.0f, m * angle, deltaTime);
+    if (PidDebug::D == 1) WriteDebugLine(axis.name, axis.goalLabel, natural, goalWorld, f, m, angle);
+    Vector3 torque(0.0f, 0.0f, 0.0f);
+    torque[axis.torque] = f;
+    return natural * torque;
 }
 
 void PidControllerRotationBase::WriteDebugLine(const char* prefix, const char* goalLabel,
