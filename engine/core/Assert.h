@@ -18,5 +18,6 @@ namespace engine::detail {
 #define HP_ASSERT(condition, message)                                                                                  \
     ((condition) ? static_cast<void>(0) : ::engine::detail::AssertFailed(#condition, message, __FILE__, __LINE__))
 #else
-#define HP_ASSERT(condition, message) static_cast<void>(0)
+// Unevaluated: the condition still names what it checks, so nothing it reads looks unused.
+#define HP_ASSERT(condition, message) static_cast<void>(sizeof(!(condition)))
 #endif

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 
@@ -92,7 +93,7 @@ public:
 
 private:
     const Slot& Next() {
-        if (index_ >= slots_.size()) throw std::logic_error("field lists of a copy differ");
+        HP_ASSERT(index_ < slots_.size(), "a copy visits the fields its source visited, in the same order");
         return slots_[index_++];
     }
     const std::vector<Slot>& slots_;

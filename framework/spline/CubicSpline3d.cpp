@@ -4,6 +4,14 @@
 
 using engine::Vector3;
 
+bool CubicSpline3d::StartPieces(const std::vector<Vector3>& srcPoints, const std::vector<float>& srcTimes,
+                                std::vector<Vector3>& K, std::vector<float>& t) {
+    SplineUtility::FilterKeys(srcPoints, srcTimes, K, t);
+    intervals.clear();
+    if (K.size() == 1) intervals.emplace_back(K[0], 0.0f);
+    return K.size() >= 2;
+}
+
 void CubicSpline3d::Evaluate(std::vector<Vector3>& output, float stepT) const {
     SplineUtility::Evaluate(intervals, output, stepT);
 }

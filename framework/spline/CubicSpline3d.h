@@ -30,4 +30,8 @@ public:
 
 protected:
     CubicSpline3d() = default;
+    // The start every subclass shares: the usable keys into K and t, the pieces cleared, and a single key
+    // made a point; true when two or more keys are left for the subclass to join.
+    bool StartPieces(const std::vector<engine::Vector3>& srcPoints, const std::vector<float>& srcTimes,
+                     std::vector<engine::Vector3>& K, std::vector<float>& t);
 };

@@ -15,14 +15,8 @@ NaturalCubicSpline::NaturalCubicSpline(const std::vector<Vector3>& points, const
 void NaturalCubicSpline::Initialize(const std::vector<Vector3>& srcPoints, const std::vector<float>& srcTimes) {
     std::vector<Vector3> K;
     std::vector<float> t;
-    SplineUtility::FilterKeys(srcPoints, srcTimes, K, t);
-    intervals.clear();
+    if (!StartPieces(srcPoints, srcTimes, K, t)) return;
     const size_t n = K.size();
-    if (n == 0) return;
-    if (n == 1) {
-        intervals.emplace_back(K[0], 0.0f);
-        return;
-    }
     // c[i] is half the second derivative at key i; both ends are free of curvature.
     std::vector<float> h(n - 1);
     for (size_t i = 0; i + 1 < n; ++i) h[i] = t[i + 1] - t[i];

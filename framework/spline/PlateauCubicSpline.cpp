@@ -14,14 +14,8 @@ PlateauCubicSpline::PlateauCubicSpline(const std::vector<Vector3>& points, const
 void PlateauCubicSpline::Initialize(const std::vector<Vector3>& srcPoints, const std::vector<float>& srcTimes) {
     std::vector<Vector3> K;
     std::vector<float> t;
-    SplineUtility::FilterKeys(srcPoints, srcTimes, K, t);
-    intervals.clear();
+    if (!StartPieces(srcPoints, srcTimes, K, t)) return;
     const size_t n = K.size();
-    if (n == 0) return;
-    if (n == 1) {
-        intervals.emplace_back(K[0], 0.0f);
-        return;
-    }
     intervals.reserve(n - 1);
     for (size_t i = 0; i + 1 < n; ++i) {
         const float h = t[i + 1] - t[i];

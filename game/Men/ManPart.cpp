@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Random.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/MeshCollider.h"
@@ -294,7 +295,7 @@ void ManPart::CutPostProcess(const ModelPtr& frontModel, const ModelPtr& backMod
     Transform* pieceParent = owner_ ? owner_->transform() : transform()->parent();
     GameObject* pieceObject = engine::Instantiate(gameObject(), pieceParent, true);
     ManPart* piece = pieceObject->GetComponent<ManPart>();
-    if (!piece) throw std::logic_error("ManPart '" + gameObject()->name() + "': the cut-off copy has no ManPart");
+    HP_ASSERT(piece, "a copy of a body part has the ManPart of its source");
     piece->ManualStartForCutRoot(*this, other, owner_, (1 - f) * mass, cutLevel_ + 1);
     RemoveCutBodies(*this, worldPlane, keepFront);
     RemoveCutBodies(*piece, worldPlane, !keepFront);
