@@ -253,9 +253,11 @@ engine::Routine SystemService::CoStart() {
     if (adjust) adjust->OnMaxSdkInitialized();
     firebase = std::make_shared<FirebaseWrapper>(adService && adService->IsInChina());
     analytics->SetFirebase(firebase);
+    // Analytics hears the stored groups: an --ab override changes this run's behaviour, not the player's group.
     Analytics::UserProperty properties;
-    for (size_t i = 0; i < valuesInForce.size(); ++i)
-        properties.Pairs.emplace_back("test_group_" + std::to_string(i), valuesInForce[i]);
+    const std::vector<std::string>& stored = saveData.testGroupValues;
+    for (size_t i = 0; i < stored.size(); ++i)
+        properties.Pairs.emplace_back("test_group_" + std::to_string(i), stored[i]);
     analytics->SetUserProperty(std::move(properties));
     std::string version;
     if (engine::Resources::TryLoadText(kBuildVersionResource, version))

@@ -12,6 +12,20 @@ std::vector<std::pair<std::string, std::string>>& Store() {
     return overrides;
 }
 
+// The flags already reported: the values in force are worked out again once the groups are drawn, and each
+// flag is said once a run.
+std::vector<std::string>& Reported() {
+    static std::vector<std::string> flags;
+    return flags;
+}
+
+void ReportOnce(const std::string& flag, engine::LogLevel level, const std::string& message) {
+    auto& reported = Reported();
+    if (std::find(reported.begin(), reported.end(), flag) != reported.end()) return;
+    reported.push_back(flag);
+    engine::Log::Write(level, message);
+}
+
 std::string JoinValues(const std::vector<std::string>& values) {
     std::string s;
     for (auto& v : values) s += (s.empty() ? "" : ", ") + v;
@@ -19,7 +33,10 @@ std::string JoinValues(const std::vector<std::string>& values) {
 }
 } // namespace
 
-void Set(std::vector<std::pair<std::string, std::string>> overrides) { Store() = std::move(overrides); }
+void Set(std::vector<std::pair<std::string, std::string>> overrides) {
+    Store() = std::move(overrides);
+    Reported().clear();
+}
 const std::vector<std::pair<std::string, std::string>>& Get() { return Store(); }
 
 std::vector<std::string> Apply(std::vector<std::string> values, const ActiveAbTests& active) {
@@ -27,18 +44,19 @@ std::vector<std::string> Apply(std::vector<std::string> values, const ActiveAbTe
         std::string flag = "--ab " + prefix + "=" + value;
         auto place = std::find_if(active.begin(), active.end(), [&](auto& e) { return e && e->prefix == prefix; });
         if (place == active.end()) {
-            engine::Log::Error(flag + ": " + prefix + " is not an active A/B test; ignored");
+            ReportOnce(flag, engine::LogLevel::Error, flag + ": " + prefix + " is not an active A/B test; ignored");
             continue;
         }
         const AbTestEntry& entry = **place;
         if (std::find(entry.values.begin(), entry.values.end(), value) == entry.values.end()) {
-            engine::Log::Error(flag + ": " + prefix + " has the values " + JoinValues(entry.values) + "; ignored");
+            ReportOnce(flag, engine::LogLevel::Error,
+                       flag + ": " + prefix + " has the values " + JoinValues(entry.values) + "; ignored");
             continue;
         }
         if (values.size() <= static_cast<size_t>(entry.index)) values.resize(entry.index + 1);
         values[entry.index] = prefix + "_" + value;
-        engine::Log::Info("A/B test override for this run: test " + std::to_string(entry.index) + " = " +
-                          values[entry.index]);
+        ReportOnce(flag, engine::LogLevel::Info,
+                   "A/B test override for this run: test " + std::to_string(entry.index) + " = " + values[entry.index]);
     }
     return values;
 }

@@ -194,3 +194,41 @@ TEST_F(LaunchTest, ExceptionsReachAnalyticsAsZqExceptionWithTracePieces) {
     EXPECT_EQ(params[9], "message=from a worker");
     EXPECT_EQ(params[10], "trace1=job");
 }
+
+// An --ab override steers this run only: analytics hears the group the player was drawn into, and the override
+// is said once even on a first run, where the values in force are worked out before and after the draw.
+TEST_F(LaunchTest, OverridesSteerTheRunButAnalyticsHearsTheStoredGroups) {
+    for (const bool firstRun : {true, false}) {
+        SCOPED_TRACE(firstRun ? "first run" : "stored groups");
+        Relaunch();
+        engine::PlayerPrefs::DeleteAll();
+        if (!firstRun) {
+            hc::SystemService::SaveData record;
+            record.testGroupAssigned = true;
+            record.testGroupValues = {"Table_42", "Light_0", "Volume_6"};
+            engine::PlayerPrefs::SetString(hc::SystemService::kSaveKey, engine::ToJsonText(record));
+            engine::PlayerPrefs::Save();
+        }
+        logs.clear();
+        hc::AbTestOverrides::Set({{"Light", "31"}});
+        FixtureTests tests;
+        hc::SystemService* service = Launch(tests);
+        Frames(120);
+        EXPECT_EQ(tests.LightVersion, 31);
+
+        hc::SystemService::SaveData record;
+        engine::FromJsonText(engine::PlayerPrefs::GetString(hc::SystemService::kSaveKey), record);
+        ASSERT_EQ(record.testGroupValues.size(), 3u);
+        if (!firstRun) { EXPECT_EQ(record.testGroupValues[1], "Light_0") << "the override is never stored"; }
+        const auto reported = Column("SELECT value FROM analytics_user_properties WHERE name = 'test_group_1' "
+                                     "ORDER BY id DESC LIMIT 1");
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0], record.testGroupValues[1]);
+        EXPECT_EQ(service->GetAbTestValueList().GetTestGroupIntValue(*tests.Find("Light")), 31);
+        const auto said = std::count_if(logs.begin(), logs.end(), [](const auto& l) {
+            return l.second.find("A/B test override for this run") != std::string::npos;
+        });
+        EXPECT_EQ(said, 1);
+        hc::AbTestOverrides::Set({});
+    }
+}
