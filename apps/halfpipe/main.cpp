@@ -22,6 +22,7 @@
 #include "engine/ui/UiModule.h"
 #include "framework/services/abtest/AbTestOverrides.h"
 #include "game/Bot/Autopilot.h"
+#include "game/Flow/AbTests.h"
 
 using namespace engine;
 
@@ -34,6 +35,15 @@ int main(int argc, char** argv) {
     }
     if (cl.help) {
         std::printf("%s\n", CommandLine::Usage().c_str());
+        return 0;
+    }
+    if (cl.abHelp) {
+        // The A/B tests of this build and the values each takes; the camera mode is forced on its own.
+        Log::SetStderrEnabled(false); // the list only, without the start-up lines of the A/B layer
+        AbTests tests;
+        std::printf("--ab PREFIX=VALUE forces, for this run only, one of these tests to one of its values:\n%s"
+                    "Camera: any camera version (0, 5, 7, 10, 20, 28)\n",
+                    Pelmo::HyperCasual::AbTestOverrides::Describe(tests.CreateEntries()).c_str());
         return 0;
     }
     if (!cl.logFile.empty() && !Log::SetFile(cl.logFile)) {

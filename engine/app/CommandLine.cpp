@@ -17,7 +17,8 @@ template <class T> bool ParseNumber(const std::string& s, T& out) {
 
 std::string CommandLine::Usage() {
     return "usage: halfpipe [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR] [--content DIR] "
-           "[--log FILE] [--window WxH] [--screenshot FILE] [--screenshot-at S] [--ab PREFIX=VALUE] [--bot] [--scene "
+           "[--log FILE] [--window WxH] [--screenshot FILE] [--screenshot-at S] [--ab PREFIX=VALUE | --ab help] "
+           "[--bot] [--scene "
            "PATH]";
 }
 
@@ -91,6 +92,7 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
          }},
         {"--ab",
          [&](const std::string& v) {
+             if (v == "help") return abHelp = true;
              auto eq = v.find('=');
              if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) return false;
              abOverrides.emplace_back(v.substr(0, eq), v.substr(eq + 1));

@@ -21,4 +21,8 @@ set +e
 rc=$?
 set -e
 [ "$rc" -eq 2 ] || { echo "bad --frames value gave exit $rc, expected 2"; exit 1; }
+# --ab help lists exactly what an override may name, and starts nothing.
+"$bin" --ab help >"$dir/ab.txt"
+grep -q "^LevelTable: 42, 43$" "$dir/ab.txt" || { echo "--ab help does not list the level tables"; exit 1; }
+grep -q "^Camera: " "$dir/ab.txt" || { echo "--ab help does not list the camera"; exit 1; }
 echo "ok"

@@ -61,4 +61,11 @@ std::vector<std::string> Apply(std::vector<std::string> values, const ActiveAbTe
     return values;
 }
 
+std::string Describe(const ActiveAbTests& active) {
+    std::string text;
+    for (const auto& entry : active)
+        if (entry) text += entry->prefix + ": " + JoinValues(entry->values) + "\n";
+    return text;
+}
+
 } // namespace Pelmo::HyperCasual::AbTestOverrides

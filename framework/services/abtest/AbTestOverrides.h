@@ -18,4 +18,7 @@ const std::vector<std::pair<std::string, std::string>>& Get();
 // whose value is not one of the test's values is an error naming it, and is ignored.
 std::vector<std::string> Apply(std::vector<std::string> values, const ActiveAbTests& active);
 
+// One line per active test: "PREFIX: value, value" — exactly what an override may name.
+std::string Describe(const ActiveAbTests& active);
+
 } // namespace Pelmo::HyperCasual::AbTestOverrides
