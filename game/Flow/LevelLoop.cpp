@@ -33,6 +33,7 @@ Routine Main::CoGameLoop() {
     while (true) {
         co_await CoLevel();
         if (levelMissing) {
+            Log::Error("No level could be loaded; the game shows its error screen.");
             ShowErrorScreen();
             co_return;
         }
@@ -233,7 +234,8 @@ double Main::GetMoney(double multiplier) {
 
 bool Main::TryUnveilAndUnlock() { return Progression::TryUnveilAndUnlock(*levelTable, saveData, *this); }
 
+// The cause has been logged where it was found: a start-up failure names its own, a loop without a playable
+// level says so.
 void Main::ShowErrorScreen() {
     if (errorScreen) errorScreen->SetActive(true);
-    Log::Error("No level could be loaded; the game shows its error screen.");
 }

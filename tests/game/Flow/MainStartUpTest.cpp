@@ -77,6 +77,7 @@ TEST_F(MainStartUp, UnreadableTableStopsStartUpWithItsName) {
     dir.Write("content/LevelTables/42.json", "{ broken");
     ASSERT_NE(Launch(), nullptr);
     EXPECT_TRUE(Logged(LogLevel::Error, "LevelTable (42) not found."));
+    EXPECT_FALSE(Logged(LogLevel::Error, "No level could be loaded")) << "the table is the cause, not the levels";
     EXPECT_EQ(main->CurrentLevel(), nullptr);
 }
 
@@ -89,6 +90,7 @@ TEST_F(MainStartUp, ThreeFailedLoadsShowTheErrorScreenAndTheLoopStaysResponsive)
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Logged(LogLevel::Error, "LevelLoadFailure: " + std::to_string(i)));
     EXPECT_FALSE(Logged(LogLevel::Error, "LevelLoadFailure: 3"));
     EXPECT_TRUE(main->LevelMissing());
+    EXPECT_TRUE(Logged(LogLevel::Error, "No level could be loaded; the game shows its error screen."));
     EXPECT_EQ(main->CurrentLevel(), nullptr);
     EXPECT_EQ(Stored().LevelIndex(), 3);
     engine::GameObject* errorScreen = main->errorScreen.get();
