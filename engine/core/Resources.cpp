@@ -27,6 +27,7 @@ struct State {
         std::function<void(std::shared_ptr<void>)> done;
     };
     std::vector<Pending> pending;
+    std::vector<std::shared_ptr<UnloadOperation>> unloads;
 };
 State& S() {
     static State s;
@@ -115,11 +116,42 @@ void ProcessAsyncLoads() {
         } catch (const std::exception& e) { Log::Error(e.what()); }
         if (p.done) p.done(r);
     }
+    auto unloads = std::move(S().unloads);
+    S().unloads.clear();
+    for (auto& op : unloads) {
+        op->released = ReleaseUnused();
+        op->done = true;
+    }
+}
+
+size_t ReleaseUnused() {
+    size_t released = 0;
+    // A released material may have been the last holder of a cached texture: sweep until nothing changes.
+    for (bool any = true; any;) {
+        any = false;
+        for (auto it = S().cache.begin(); it != S().cache.end();) {
+            if (it->second.use_count() == 1) {
+                it = S().cache.erase(it);
+                ++released;
+                any = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return released;
+}
+
+std::shared_ptr<const UnloadOperation> UnloadUnusedAssets() {
+    auto op = std::make_shared<UnloadOperation>();
+    S().unloads.push_back(op);
+    return op;
 }
 
 void ClearCache() {
     S().cache.clear();
     S().pending.clear();
+    S().unloads.clear();
 }
 
 } // namespace engine::Resources

@@ -55,6 +55,16 @@ template <class T> std::shared_ptr<T> Load(const std::string& path) {
 void LoadAsync(std::type_index type, const std::string& path, std::function<void(std::shared_ptr<void>)> done);
 // Completes queued asynchronous loads; the app calls it once per frame.
 void ProcessAsyncLoads();
+// Lets go of the cached typed resources that only the cache still holds: nothing in a scene uses them any
+// more. What a live object holds stays cached, and so do templates. Returns how many were let go.
+size_t ReleaseUnused();
+// The same as an operation that runs with the next frame's loads, once this frame's destructions have
+// taken effect; `done` turns true then.
+struct UnloadOperation {
+    bool done = false;
+    size_t released = 0;
+};
+std::shared_ptr<const UnloadOperation> UnloadUnusedAssets();
 // Forgets cached resources and templates (tests).
 void ClearCache();
 } // namespace Resources

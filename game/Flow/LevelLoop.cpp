@@ -47,8 +47,10 @@ Routine Main::CoLevel() {
     }
     levelStartTime = std::chrono::system_clock::now();
     systemService->OnLevelStart(true);
-    // The previous level's resources are let go over the frame boundary (its destruction takes effect).
-    co_await NextFrame();
+    // The previous level is destroyed at the end of this frame; then what only it used is let go.
+    const auto unload = Resources::UnloadUnusedAssets();
+    while (!unload->done) co_await NextFrame();
+    if (unload->released > 0) Log::Info("Resources: released " + std::to_string(unload->released) + " unused");
 
     TryShowSettingsButton();
     bool skipAdvertisement = false;

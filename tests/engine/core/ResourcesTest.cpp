@@ -44,3 +44,35 @@ TEST(Resources, ExtraRootsAreSearchedFirstAndErrorsNameThePath) {
 
 } // namespace
 } // namespace engine
+
+namespace {
+// A resource that holds another, as a material holds its texture.
+struct Held {
+    std::shared_ptr<Held> inner;
+};
+} // namespace
+
+// Between levels the engine lets go of what only its cache holds; what a live object holds stays, and a
+// holder released in the same sweep frees what it held.
+TEST(Resources, UnloadReleasesOnlyWhatNothingElseHolds) {
+    engine::Resources::ClearCache();
+    engine::Resources::RegisterLoader<Held>([](const std::string& path) {
+        auto h = std::make_shared<Held>();
+        if (path == "outer") h->inner = engine::Resources::Load<Held>("inner");
+        return h;
+    });
+    std::shared_ptr<Held> live = engine::Resources::Load<Held>("live");
+    engine::Resources::Load<Held>("outer"); // dropped at once: only the cache holds it, and it holds "inner"
+    const Held* liveBefore = live.get();
+
+    const auto op = engine::Resources::UnloadUnusedAssets();
+    EXPECT_FALSE(op->done) << "the operation waits for the next frame's loads";
+    engine::Resources::ProcessAsyncLoads();
+    ASSERT_TRUE(op->done);
+    EXPECT_EQ(op->released, 2u) << "outer, then inner once outer is gone";
+    EXPECT_EQ(engine::Resources::Load<Held>("live").get(), liveBefore) << "a held resource stays cached";
+    EXPECT_EQ(engine::Resources::ReleaseUnused(), 0u);
+    live.reset();
+    EXPECT_EQ(engine::Resources::ReleaseUnused(), 1u);
+    engine::Resources::ClearCache();
+}
