@@ -74,6 +74,12 @@ public:
     }
     void ShowRewarded(const std::string& adUnitId) { Show(Format::Rewarded, adUnitId, ""); }
 
+    // Takes the ad off the screen as its close button would, for an app that gave up waiting for it; nothing
+    // when no ad is up.
+    void CloseAd() {
+        if (ShowingAd()) OnCloseClicked();
+    }
+
     // Local info screens: the ad units with their states, and the settings the creatives come from.
     void ShowMediationDebugger();
     void ShowCreativeDebugger();

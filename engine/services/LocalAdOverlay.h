@@ -18,7 +18,8 @@ class Text;
 
 class LocalAdOverlay {
 public:
-    // Above every canvas of the game, the service canvas included.
+    // Above every canvas of the game, the service canvas included; only the ad service's emergency "next"
+    // button stands above it, so that an ad that never closes can still be left.
     static constexpr int kSortingOrder = 30000;
 
     LocalAdOverlay() = default;

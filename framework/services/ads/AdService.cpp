@@ -255,6 +255,8 @@ engine::Routine AdService::CoWaitAd() {
 }
 
 void AdService::OnClickEmergencyNextButton() {
+    // The local network's screen would otherwise stay up, and with it the game's pause.
+    if (network) network->CloseAd();
     playing = false;
     lastAdShown = true;
     SetEmergencyButtonVisible(false);

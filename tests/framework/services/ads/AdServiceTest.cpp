@@ -186,11 +186,14 @@ TEST_F(AdServiceTest, TheEmergencyButtonEndsAHangingAd) {
     EXPECT_FALSE(ads->AnyVisible());
     Frames(60 + 2);
     ASSERT_TRUE(ads->AnyVisible());
+    EXPECT_EQ(engine::Time::timeScale(), 0) << "the ad pauses the game";
     emergency->onClick.Invoke();
     Frames(2);
     EXPECT_FALSE(service->AdPlaying());
     EXPECT_TRUE(service->LastInterstitialShown);
     EXPECT_FALSE(ads->AnyVisible());
+    EXPECT_FALSE(Net().ShowingAd()) << "the hanging ad's screen goes with the escape";
+    EXPECT_EQ(engine::Time::timeScale(), 1) << "and the game runs again";
 }
 
 TEST_F(AdServiceTest, BannerShowsOnItsFirstLoadAndHidesOnRequest) {
