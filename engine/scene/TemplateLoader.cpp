@@ -8,6 +8,8 @@
 // An object may instead name another template ("template": "Prefabs/Goal") and override its name,
 // placement and active flag. References in fields are object paths from the template's root; resource
 // references are resource paths. A scene file is { "settings": { ... }, "objects": [ ... ] }.
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -37,11 +39,26 @@ struct BuildContext {
     throw ResourceError(ctx.file + ": object '" + (path.empty() ? (go ? go->name() : "") : path) + "': " + what);
 }
 
+// A number that a float holds: 1e308 would become infinity and poison every pose computed from it.
+float ReadFloat(const JsonValue& j) {
+    const double d = j.asDouble();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+        throw JsonError(j.Dump() + " is out of the range of a float");
+    return static_cast<float>(d);
+}
+
 Vector3 ReadVector3(const JsonValue& j) {
     const auto& a = j.asArray();
     if (a.size() != 3) throw JsonError("expected [x, y, z]");
-    return {static_cast<float>(a[0].asDouble()), static_cast<float>(a[1].asDouble()),
-            static_cast<float>(a[2].asDouble())};
+    return {ReadFloat(a[0]), ReadFloat(a[1]), ReadFloat(a[2])};
+}
+
+// The list under `key`, or null when absent; anything else than an array is the object's fault.
+const JsonValue::Array* ListOf(const JsonValue& j, const char* key) {
+    const JsonValue* v = j.find(key);
+    if (!v) return nullptr;
+    if (!v->isArray()) throw JsonError(std::string("\"") + key + "\": expected an array, got " + v->typeName());
+    return &v->asArray();
 }
 
 void ReadPlacement(const JsonValue& j, Transform* t) {
@@ -49,8 +66,7 @@ void ReadPlacement(const JsonValue& j, Transform* t) {
     if (auto* r = j.find("rotation")) {
         const auto& a = r->asArray();
         if (a.size() != 4) throw JsonError("rotation: expected [x, y, z, w]");
-        t->setLocalRotation(Quaternion(static_cast<float>(a[0].asDouble()), static_cast<float>(a[1].asDouble()),
-                                       static_cast<float>(a[2].asDouble()), static_cast<float>(a[3].asDouble())));
+        t->setLocalRotation(Quaternion(ReadFloat(a[0]), ReadFloat(a[1]), ReadFloat(a[2]), ReadFloat(a[3])));
     }
     if (auto* e = j.find("euler")) t->setLocalRotation(Quaternion::Euler(ReadVector3(*e)));
     if (auto* s = j.find("scale")) t->setLocalScale(ReadVector3(*s));
@@ -61,6 +77,8 @@ GameObject* BuildObject(const JsonValue& j, Scene* scene, Transform* parent, Gam
     if (!j.isObject()) throw ResourceError(ctx.file + ": an object entry is not a JSON object");
     GameObject* go = nullptr;
     if (auto* t = j.find("template")) {
+        if (!t->isString())
+            throw ResourceError(ctx.file + ": \"template\": expected a resource path, got " + t->typeName());
         GameObject* tmpl = Resources::LoadTemplate(t->asString());
         go = InstantiateInScene(tmpl, scene);
         if (parent) go->transform()->SetParent(parent, false);
@@ -69,25 +87,33 @@ GameObject* BuildObject(const JsonValue& j, Scene* scene, Transform* parent, Gam
         if (parent) go->transform()->SetParent(parent, false);
     }
     if (!root) root = go;
+    const JsonValue::Array* comps = nullptr;
+    const JsonValue::Array* kids = nullptr;
     try {
         if (auto* n = j.find("name")) go->setName(n->asString());
         if (auto* l = j.find("layer")) go->setLayer(static_cast<int>(l->asInt()));
         ReadPlacement(j, go->transform());
         if (auto* a = j.find("active")) go->SetActive(a->asBool());
+        comps = ListOf(j, "components");
+        kids = ListOf(j, "children");
     } catch (const JsonError& e) { Fail(ctx, go, root, e.what()); }
-    if (auto* comps = j.find("components")) {
-        for (const JsonValue& cj : comps->asArray()) {
+    if (comps) {
+        for (const JsonValue& cj : *comps) {
             const JsonValue* type = cj.find("type");
             if (!type || !type->isString()) Fail(ctx, go, root, "a component has no \"type\"");
             auto c = ComponentRegistry::Create(type->asString());
             if (!c) Fail(ctx, go, root, "unknown component type '" + type->asString() + "'");
-            if (auto* en = cj.find("enabled")) c->setEnabled(en->asBool());
+            if (auto* en = cj.find("enabled")) {
+                if (!en->isBool())
+                    Fail(ctx, go, root, "\"enabled\": expected bool, got " + std::string(en->typeName()));
+                c->setEnabled(en->asBool());
+            }
             Component* raw = go->Attach(std::move(c), false);
             ctx.components.push_back({raw, &cj, root});
         }
     }
-    if (auto* kids = j.find("children"))
-        for (const JsonValue& kj : kids->asArray()) BuildObject(kj, scene, go->transform(), root, ctx);
+    if (kids)
+        for (const JsonValue& kj : *kids) BuildObject(kj, scene, go->transform(), root, ctx);
     return go;
 }
 
@@ -214,7 +240,10 @@ Scene* SceneManager::LoadScene(const std::string& path, bool additive) {
     // (paths start at a root object's name), then copied in as a whole and unwrapped.
     GameObject* container = GameObject::Create(path, TemplateStore());
     try {
-        if (auto* objects = json.find("objects"))
+        const JsonValue* objects = json.find("objects");
+        if (objects && !objects->isArray())
+            throw ResourceError(ctx.file + ": \"objects\": expected an array, got " + objects->typeName());
+        if (objects)
             for (const JsonValue& oj : objects->asArray())
                 BuildObject(oj, TemplateStore(), container->transform(), container, ctx);
         ApplyFields(ctx);

@@ -119,6 +119,13 @@ bool Main::StartUp() {
     // Progress, and the items that cost nothing are given away.
     saveData = systemService->LoadUserData<SaveData>();
     bool saveNeeded = false;
+    if (const std::optional<std::string> problem = saveData.ClampStoredLevelIndex()) {
+        // Not a value play reaches: the record is kept as it was before the clamped one replaces it.
+        const std::string key = std::string(SystemService::kSaveKey) + ".userData";
+        Pelmo::HyperCasual::RecordBackup::KeepUnreadable(key, systemService->CurrentSaveData().userData);
+        Log::Error(key + ": " + *problem);
+        saveNeeded = true;
+    }
     if (!saveData.IsUnlockedItem(SaveData::Item::LevelSelection) && levelTable->LevelSelectionPrice() == 0) {
         saveData.UnlockItem(SaveData::Item::LevelSelection);
         Log::Info("Unlock Level Selection for free.");
@@ -143,7 +150,7 @@ bool Main::StartUp() {
         saveData.UnlockMan(levelTable->Men()[0].Name());
         saveNeeded = true;
     }
-    const int legacyLevelIndex = PlayerPrefs::GetInt(levelIndexKey, 0);
+    const int legacyLevelIndex = SaveData::ClampedLevelIndex(PlayerPrefs::GetInt(levelIndexKey, 0));
     if (legacyLevelIndex > saveData.LevelIndex()) {
         saveData.OverrideLevelIndex(legacyLevelIndex);
         saveNeeded = true;
