@@ -15,6 +15,7 @@
 #include "engine/platform/HeadlessEvents.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RendererGraphicsSettings.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     Pelmo::HyperCasual::AbTestOverrides::Set(cl.abOverrides);
     try {
         PlayerPrefs::Open(DataPaths::DataDir());
-        SceneManager::LoadScene(cl.scene, false);
+        // The scene's settings are read now, so a wrong value stops the start with its file and field.
+        RenderSettings::Of(*SceneManager::LoadScene(cl.scene, false));
         if (cl.bot) {
             // The autopilot plays through the pointer path a finger uses.
             GameObject::Create("Autopilot")->AddComponent<Autopilot>()->setEngineDriven(true);

@@ -34,16 +34,21 @@ struct BuildContext {
     std::vector<PendingComponent> components;
 };
 
-[[noreturn]] void Fail(const BuildContext& ctx, GameObject* go, GameObject* root, const std::string& what) {
+// "file:line: " of an error; the line is left out when unknown (0).
+std::string Where(const BuildContext& ctx, int line) {
+    return ctx.file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": ";
+}
+
+[[noreturn]] void Fail(const BuildContext& ctx, GameObject* go, GameObject* root, const std::string& what, int line) {
     std::string path = go ? go->PathFrom(root) : std::string();
-    throw ResourceError(ctx.file + ": object '" + (path.empty() ? (go ? go->name() : "") : path) + "': " + what);
+    throw ResourceError(Where(ctx, line) + "object '" + (path.empty() ? (go ? go->name() : "") : path) + "': " + what);
 }
 
 // A number that a float holds: 1e308 would become infinity and poison every pose computed from it.
 float ReadFloat(const JsonValue& j) {
     const double d = j.asDouble();
     if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
-        throw JsonError(j.Dump() + " is out of the range of a float");
+        throw JsonError(j.Dump() + " is out of the range of a float", j.line());
     return static_cast<float>(d);
 }
 
@@ -53,32 +58,44 @@ Vector3 ReadVector3(const JsonValue& j) {
     return {ReadFloat(a[0]), ReadFloat(a[1]), ReadFloat(a[2])};
 }
 
-// The list under `key`, or null when absent; anything else than an array is the object's fault.
+// The list under `key`, or null when absent; anything but an array is the object's fault.
 const JsonValue::Array* ListOf(const JsonValue& j, const char* key) {
     const JsonValue* v = j.find(key);
     if (!v) return nullptr;
-    if (!v->isArray()) throw JsonError(std::string("\"") + key + "\": expected an array, got " + v->typeName());
+    if (!v->isArray())
+        throw JsonError(std::string("\"") + key + "\": expected an array, got " + v->typeName(), v->line());
     return &v->asArray();
 }
 
-void ReadPlacement(const JsonValue& j, Transform* t) {
-    if (auto* p = j.find("position")) t->setLocalPosition(ReadVector3(*p));
-    if (auto* r = j.find("rotation")) {
-        const auto& a = r->asArray();
-        if (a.size() != 4) throw JsonError("rotation: expected [x, y, z, w]");
-        t->setLocalRotation(Quaternion(ReadFloat(a[0]), ReadFloat(a[1]), ReadFloat(a[2]), ReadFloat(a[3])));
+// A placement value that cannot be read names its key.
+template <class F> auto Placement(const JsonValue& j, const char* key, F read) {
+    try {
+        return read(j);
+    } catch (const JsonError& e) {
+        throw JsonError(std::string("\"") + key + "\": " + e.what(), e.line > 0 ? e.line : j.line());
     }
-    if (auto* e = j.find("euler")) t->setLocalRotation(Quaternion::Euler(ReadVector3(*e)));
-    if (auto* s = j.find("scale")) t->setLocalScale(ReadVector3(*s));
+}
+
+void ReadPlacement(const JsonValue& j, Transform* t) {
+    if (auto* p = j.find("position")) t->setLocalPosition(Placement(*p, "position", ReadVector3));
+    if (auto* r = j.find("rotation")) {
+        t->setLocalRotation(Placement(*r, "rotation", [](const JsonValue& v) {
+            const auto& a = v.asArray();
+            if (a.size() != 4) throw JsonError("expected [x, y, z, w]");
+            return Quaternion(ReadFloat(a[0]), ReadFloat(a[1]), ReadFloat(a[2]), ReadFloat(a[3]));
+        }));
+    }
+    if (auto* e = j.find("euler")) t->setLocalRotation(Quaternion::Euler(Placement(*e, "euler", ReadVector3)));
+    if (auto* s = j.find("scale")) t->setLocalScale(Placement(*s, "scale", ReadVector3));
 }
 
 GameObject* BuildObject(const JsonValue& j, Scene* scene, Transform* parent, GameObject* root, BuildContext& ctx) {
     // `root` is where references resolve from: the template root, or the container of a scene's objects.
-    if (!j.isObject()) throw ResourceError(ctx.file + ": an object entry is not a JSON object");
+    if (!j.isObject()) throw ResourceError(Where(ctx, j.line()) + "an object entry is not a JSON object");
     GameObject* go = nullptr;
     if (auto* t = j.find("template")) {
         if (!t->isString())
-            throw ResourceError(ctx.file + ": \"template\": expected a resource path, got " + t->typeName());
+            throw ResourceError(Where(ctx, t->line()) + "\"template\": expected a resource path, got " + t->typeName());
         GameObject* tmpl = Resources::LoadTemplate(t->asString());
         go = InstantiateInScene(tmpl, scene);
         if (parent) go->transform()->SetParent(parent, false);
@@ -96,16 +113,16 @@ GameObject* BuildObject(const JsonValue& j, Scene* scene, Transform* parent, Gam
         if (auto* a = j.find("active")) go->SetActive(a->asBool());
         comps = ListOf(j, "components");
         kids = ListOf(j, "children");
-    } catch (const JsonError& e) { Fail(ctx, go, root, e.what()); }
+    } catch (const JsonError& e) { Fail(ctx, go, root, e.what(), e.line > 0 ? e.line : j.line()); }
     if (comps) {
         for (const JsonValue& cj : *comps) {
             const JsonValue* type = cj.find("type");
-            if (!type || !type->isString()) Fail(ctx, go, root, "a component has no \"type\"");
+            if (!type || !type->isString()) Fail(ctx, go, root, "a component has no \"type\"", cj.line());
             auto c = ComponentRegistry::Create(type->asString());
-            if (!c) Fail(ctx, go, root, "unknown component type '" + type->asString() + "'");
+            if (!c) Fail(ctx, go, root, "unknown component type '" + type->asString() + "'", type->line());
             if (auto* en = cj.find("enabled")) {
                 if (!en->isBool())
-                    Fail(ctx, go, root, "\"enabled\": expected bool, got " + std::string(en->typeName()));
+                    Fail(ctx, go, root, "\"enabled\": expected bool, got " + std::string(en->typeName()), en->line());
                 c->setEnabled(en->asBool());
             }
             Component* raw = go->Attach(std::move(c), false);
@@ -177,7 +194,8 @@ void ApplyFields(BuildContext& ctx) {
         try {
             FieldsFromJson(*pc.json, [&](FieldVisitor& v) { pc.component->Fields(v); });
         } catch (const JsonError& e) {
-            Fail(ctx, go, pc.root, std::string("component ") + pc.component->TypeName() + ": " + e.what());
+            Fail(ctx, go, pc.root, std::string("component ") + pc.component->TypeName() + ": " + e.what(),
+                 e.line > 0 ? e.line : pc.json->line());
         }
     }
     for (auto& pc : ctx.components) {
@@ -186,7 +204,7 @@ void ApplyFields(BuildContext& ctx) {
         pc.component->Fields(resolver);
         if (!error.empty())
             Fail(ctx, pc.component->gameObject(), pc.root,
-                 std::string("component ") + pc.component->TypeName() + ": " + error);
+                 std::string("component ") + pc.component->TypeName() + ": " + error, pc.json->line());
     }
 }
 
@@ -242,7 +260,8 @@ Scene* SceneManager::LoadScene(const std::string& path, bool additive) {
     try {
         const JsonValue* objects = json.find("objects");
         if (objects && !objects->isArray())
-            throw ResourceError(ctx.file + ": \"objects\": expected an array, got " + objects->typeName());
+            throw ResourceError(Where(ctx, objects->line()) + "\"objects\": expected an array, got " +
+                                objects->typeName());
         if (objects)
             for (const JsonValue& oj : objects->asArray())
                 BuildObject(oj, TemplateStore(), container->transform(), container, ctx);

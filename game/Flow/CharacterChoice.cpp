@@ -38,3 +38,10 @@ std::optional<std::string> CharacterChoice::Playable(const std::string& wanted, 
     }
     return replacement;
 }
+
+bool CharacterChoice::Usable(const std::string& name, const std::string& role) {
+    if (LoadError(name).empty()) return true;
+    if (reported_.insert(name).second)
+        engine::Log::Error(role + " \"" + name + "\": " + LoadError(name) + "; left out this run");
+    return false;
+}

@@ -18,6 +18,8 @@ public:
     // `wanted` when it loads, else the table's first character that does (logged once per wanted name,
     // naming `field`, the record's field that asked for it); nullopt, logged once, when none loads.
     std::optional<std::string> Playable(const std::string& wanted, const std::string& field, const LevelTable& table);
+    // Whether `name` loads; when not, logged once per name as what `role` cannot use.
+    bool Usable(const std::string& name, const std::string& role);
 
 private:
     std::map<std::string, std::string> errors_;

@@ -205,7 +205,7 @@ bool Main::StartLevel(const std::string& manName) {
         enemyTemplatePath = variants.rivalHolder == 12 ? enemyTemplate12 : enemyTemplate11;
         if (currentLevelIndex >= variants.rivalChoiceFromLevel) enemyManName = SelectEnemyMan().value_or("");
     }
-    if (!enemyManName.empty() && !characters.LoadError(enemyManName).empty()) enemyManName.clear();
+    if (!enemyManName.empty() && !characters.Usable(enemyManName, "the rival's character")) enemyManName.clear();
     GameObject* enemyTemplate = nullptr;
     if (!enemyTemplatePath.empty()) {
         try {
