@@ -72,8 +72,23 @@ int main(int argc, char** argv) {
     Log::Info("halfpipe " + Application::version() + (cl.headless ? " starting headless" : " starting in a window") +
               ", seed " + std::to_string(seed) + ", data folder " + DataPaths::DataDir());
     Pelmo::HyperCasual::AbTestOverrides::Set(cl.abOverrides);
+    // The data folder: one game at a time on it, and a folder that cannot be used stops the start, unless it
+    // holds a save that can be read; then that save is played and the game says nothing is being saved.
+    const std::string dataDir = DataPaths::DataDir();
+    std::string dataError;
+    if (!DataPaths::EnsureDir(dataDir, &dataError)) {
+        Log::Error("start-up failed: cannot use the data folder " + dataError);
+        return 3;
+    }
+    if (DataPaths::LockDataDir(dataDir, &dataError) == DataPaths::LockResult::InUse) {
+        Log::Error("start-up failed: " + dataError);
+        return 3;
+    }
+    if (!PlayerPrefs::Open(dataDir)) {
+        Log::Error("start-up failed: the data folder " + dataDir + " can neither be written nor read");
+        return 3;
+    }
     try {
-        PlayerPrefs::Open(DataPaths::DataDir());
         // The scene's settings are read now, so a wrong value stops the start with its file and field.
         RenderSettings::Of(*SceneManager::LoadScene(cl.scene, false));
         if (cl.bot) {
