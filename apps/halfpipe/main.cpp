@@ -23,8 +23,25 @@
 #include "engine/ui/UiModule.h"
 #include "framework/services/abtest/AbTestOverrides.h"
 #include "game/Bot/Autopilot.h"
+#include "game/Flow/ContentCheck.h"
 
 using namespace engine;
+
+namespace {
+// --check-content [DIR]: every fault on stderr, one line each, and a count on stdout; 0 only when clean.
+int CheckContent(const CommandLine& cl) {
+    for (auto it = cl.contentDirs.rbegin(); it != cl.contentDirs.rend(); ++it) Resources::AddRootFirst(*it);
+    if (!cl.checkContentDir.empty()) Resources::AddRootFirst(cl.checkContentDir);
+    Log::SetStderrEnabled(false); // the loaders' own log lines would repeat the faults
+    const ContentCheck::Report report = ContentCheck::Run();
+    SceneManager::Reset();
+    for (const std::string& error : report.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
+    std::printf("check-content: %d files, %zu errors, %zu notes\n", report.files, report.errors.size(),
+                report.notes.size());
+    return report.errors.empty() ? 0 : 1;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     CommandLine cl;
@@ -41,6 +58,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "halfpipe: cannot open log file %s\n", cl.logFile.c_str());
         return 3;
     }
+    if (cl.checkContent) return CheckContent(cl);
     Application::setHeadless(cl.headless);
     if (cl.headless) {
         if (!cl.screenshotFile.empty()) Log::Warning("--screenshot needs the window; ignored in headless runs");

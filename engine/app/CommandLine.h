@@ -25,6 +25,8 @@ struct CommandLine {
     bool help = false;                                            // --help / -h: print the usage line and exit 0
     std::string scene = "Scenes/Game";                            // --scene PATH: the scene resource to start with
     std::vector<std::pair<std::string, std::string>> abOverrides; // --ab PREFIX=VALUE
+    bool checkContent = false;                                    // --check-content [DIR]: check the content and exit
+    std::string checkContentDir; // the DIR, searched first as with --content; empty: none
 
     // Parses argv; on failure returns false with `error` set.
     bool Parse(int argc, const char* const* argv, std::string& error);

@@ -244,19 +244,12 @@ void ClearTemplates() {
     Templates().clear();
 }
 
-Scene* SceneManager::LoadScene(const std::string& path, bool additive) {
-    JsonValue json = Resources::LoadJson(path);
+namespace {
+// The objects of a scene file built under one container in the template store, so references may cross
+// between root objects (paths start at a root object's name). The caller owns the container.
+GameObject* BuildSceneObjects(const std::string& path, const JsonValue& json) {
     BuildContext ctx{FileOf(path), {}};
-    if (!additive) {
-        std::vector<Scene*> old;
-        for (auto& s : scenes()) old.push_back(s.get());
-        for (Scene* s : old) UnloadScene(s);
-    }
-    Scene* scene = CreateScene(path);
-    if (auto* settings = json.find("settings")) scene->settings = *settings;
-    // Built in the template store under one container, so references may cross between root objects
-    // (paths start at a root object's name), then copied in as a whole and unwrapped.
-    GameObject* container = GameObject::Create(path, TemplateStore());
+    GameObject* container = GameObject::Create(path, SceneManager::TemplateStore());
     try {
         const JsonValue* objects = json.find("objects");
         if (objects && !objects->isArray())
@@ -264,19 +257,57 @@ Scene* SceneManager::LoadScene(const std::string& path, bool additive) {
                                 objects->typeName());
         if (objects)
             for (const JsonValue& oj : objects->asArray())
-                BuildObject(oj, TemplateStore(), container->transform(), container, ctx);
+                BuildObject(oj, SceneManager::TemplateStore(), container->transform(), container, ctx);
         ApplyFields(ctx);
     } catch (...) {
-        DestroyNow(container);
+        SceneManager::DestroyNow(container);
+        throw;
+    }
+    return container;
+}
+
+const JsonValue& SettingsOf(const std::string& path, const JsonValue& json) {
+    static const JsonValue none = JsonValue::MakeObject();
+    const JsonValue* settings = json.find("settings");
+    if (!settings) return none;
+    if (!settings->isObject())
+        throw ResourceError(FileOf(path) + ":" + std::to_string(settings->line()) +
+                            ": \"settings\": expected an object, got " + settings->typeName());
+    return *settings;
+}
+} // namespace
+
+Scene* SceneManager::LoadScene(const std::string& path, bool additive) {
+    JsonValue json = Resources::LoadJson(path);
+    const JsonValue& settings = SettingsOf(path, json);
+    if (!additive) {
+        std::vector<Scene*> old;
+        for (auto& s : scenes()) old.push_back(s.get());
+        for (Scene* s : old) UnloadScene(s);
+    }
+    Scene* scene = CreateScene(path);
+    scene->settings = settings;
+    GameObject* container = nullptr;
+    try {
+        container = BuildSceneObjects(path, json);
+    } catch (...) {
         UnloadScene(scene);
         throw;
     }
+    // Copied in as a whole and unwrapped.
     GameObject* copy = InstantiateInScene(container, scene);
     DestroyNow(container);
     std::vector<Transform*> roots = copy->transform()->children();
     for (Transform* t : roots) t->SetParent(nullptr, false);
     DestroyNow(copy);
     return scene;
+}
+
+JsonValue SceneManager::CheckScene(const std::string& path) {
+    JsonValue json = Resources::LoadJson(path);
+    JsonValue settings = SettingsOf(path, json);
+    DestroyNow(BuildSceneObjects(path, json));
+    return settings;
 }
 
 } // namespace engine

@@ -98,17 +98,17 @@ void Level::ManualStart(Pelmo::SoundManager* soundManager, const std::string& ma
     StartAsyncModelProcessor();
 }
 
-std::vector<std::string> Level::CheckTemplate(const engine::GameObject& root) {
+std::vector<engine::TemplateFault> Level::CheckTemplate(const engine::GameObject& root) {
     const Level* level = root.GetComponent<Level>();
-    if (!level) return {"the level template has no Level component"};
-    std::vector<std::string> errors;
+    if (!level) return {{&root, "", "", "the level template has no Level component"}};
+    std::vector<engine::TemplateFault> errors;
     const std::string self = "Level \"" + root.name() + "\" ";
-    if (!root.GetComponentInChildren<::Player>()) errors.push_back(self + "lacks a Player");
-    if (!root.GetComponentInChildren<::Goal>()) errors.push_back(self + "lacks a Goal");
+    if (!root.GetComponentInChildren<::Player>()) errors.push_back({&root, "", "", self + "lacks a Player"});
+    if (!root.GetComponentInChildren<::Goal>()) errors.push_back({&root, "", "", self + "lacks a Goal"});
     if (!level->terrain)
-        errors.push_back(self + "lacks its terrain");
+        errors.push_back({&root, kTypeName, "terrain", self + "lacks its terrain"});
     else
-        for (std::string& e : level->terrain->CheckCourse()) errors.push_back(std::move(e));
+        for (engine::TemplateFault& e : level->terrain->CheckCourse()) errors.push_back(std::move(e));
     return errors;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reference.h"
+#include "engine/scene/TemplateFault.h"
 #include "framework/input/PointerState.h"
 #include "framework/services/haptics/IVibrator.h"
 #include "framework/sound/SoundManager.h"
@@ -105,7 +106,7 @@ public:
     const std::string& UnusableReason() const { return unusableReason_; }
     // The same faults found in a level template without starting it: the parts a level needs and the
     // values of its course.
-    static std::vector<std::string> CheckTemplate(const engine::GameObject& root);
+    static std::vector<engine::TemplateFault> CheckTemplate(const engine::GameObject& root);
     ::Player* Player() const { return player_.get(); }
     ::Goal* Goal() const { return goal_.get(); }
     ::Enemy* Enemy() const { return enemy_.get(); }

@@ -56,7 +56,8 @@ void RouteTerrain::ManualStart(bool zFlipped) {
         if (auto* renderer = p->gameObject()->GetComponent<engine::MeshRenderer>()) renderer->setEnabled(false);
     // Bad authored values leave the course empty; the level that holds it reports them once, with its
     // file, and is not played.
-    buildErrors_ = CheckCourse();
+    buildErrors_.clear();
+    for (const engine::TemplateFault& fault : CheckCourse()) buildErrors_.push_back(fault.message);
     if (buildErrors_.empty()) {
         Pelmo::Random32 random(static_cast<int>(NoiseSeed(points)));
         perlinNoise_ = std::make_unique<PerlinNoise>(persistence, octaves, tableResolution, tableWorldSize, random);
@@ -67,24 +68,32 @@ void RouteTerrain::ManualStart(bool zFlipped) {
     UpdateMesh();
 }
 
-std::vector<std::string> RouteTerrain::CheckCourse() const {
-    std::vector<std::string> errors;
+std::vector<engine::TemplateFault> RouteTerrain::CheckCourse() const {
+    std::vector<engine::TemplateFault> errors;
     const std::string self = "RouteTerrain \"" + gameObject()->name() + "\": ";
-    auto refuse = [&](const std::string& what) { errors.push_back(self + what); };
+    auto refuseAt = [&](const engine::GameObject* object, const char* component, const char* field,
+                        const std::string& what) {
+        errors.push_back({object, component, field, self + what});
+    };
+    auto refuse = [&](const std::string& what, const char* field = "") {
+        refuseAt(gameObject(), kTypeName, field, what);
+    };
     auto number = [](float v) { return Pelmo::TextFormat::Shortest(v); };
     if (xMeshGridCount < 1 || xMeshGridCount > kMaxXMeshGridCount)
         refuse("xMeshGridCount " + std::to_string(xMeshGridCount) + " is outside 1.." +
-               std::to_string(kMaxXMeshGridCount));
+                   std::to_string(kMaxXMeshGridCount),
+               "xMeshGridCount");
     if (octaves < 1 || octaves > kMaxOctaves)
-        refuse("octaves " + std::to_string(octaves) + " is outside 1.." + std::to_string(kMaxOctaves));
+        refuse("octaves " + std::to_string(octaves) + " is outside 1.." + std::to_string(kMaxOctaves), "octaves");
     if (tableResolution < 1 || tableResolution > kMaxTableResolution)
         refuse("tableResolution " + std::to_string(tableResolution) + " is outside 1.." +
-               std::to_string(kMaxTableResolution));
+                   std::to_string(kMaxTableResolution),
+               "tableResolution");
     if (!(tableWorldSize > 0.0f) || !std::isfinite(tableWorldSize))
-        refuse("tableWorldSize " + number(tableWorldSize) + " must be positive");
-    if (!std::isfinite(persistence)) refuse("persistence " + number(persistence) + " must be finite");
-    if (!std::isfinite(yScale)) refuse("yScale " + number(yScale) + " must be finite");
-    if (!std::isfinite(uvScale)) refuse("uvScale " + number(uvScale) + " must be finite");
+        refuse("tableWorldSize " + number(tableWorldSize) + " must be positive", "tableWorldSize");
+    if (!std::isfinite(persistence)) refuse("persistence " + number(persistence) + " must be finite", "persistence");
+    if (!std::isfinite(yScale)) refuse("yScale " + number(yScale) + " must be finite", "yScale");
+    if (!std::isfinite(uvScale)) refuse("uvScale " + number(uvScale) + " must be finite", "uvScale");
 
     std::vector<RouteTerrainPoint*> points;
     CollectPoints(points, gameObject());
@@ -96,7 +105,8 @@ std::vector<std::string> RouteTerrain::CheckCourse() const {
     const RouteTerrainPoint* previous = nullptr;
     for (const RouteTerrainPoint* p : points) {
         auto bad = [&](const char* field, float value, const char* rule) {
-            refuse(PointName(p) + ": " + field + " " + number(value) + " " + rule);
+            refuseAt(p->gameObject(), RouteTerrainPoint::kTypeName, field,
+                     PointName(p) + ": " + field + " " + number(value) + " " + rule);
         };
         if (!(p->SectorAngle() >= kMinSectorAngle && p->SectorAngle() <= 360.0f))
             bad("sectorAngle", p->SectorAngle(), ("is outside " + number(kMinSectorAngle) + "..360").c_str());
@@ -116,7 +126,8 @@ std::vector<std::string> RouteTerrain::CheckCourse() const {
                 break;
             }
         if (placed && previous && (position - previous->transform()->position()).magnitude() < kMinPointSpacing)
-            refuse(PointName(p) + " lies at the same place as " + PointName(previous));
+            refuseAt(p->gameObject(), "", "position",
+                     PointName(p) + " lies at the same place as " + PointName(previous));
         previous = p;
     }
     return errors;

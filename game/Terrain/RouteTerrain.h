@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reference.h"
+#include "engine/scene/TemplateFault.h"
 #include "framework/spline/ConstSpline1d.h"
 #include "framework/spline/LinearSpline3d.h"
 #include "framework/spline/NaturalCubicSpline.h"
@@ -71,9 +72,9 @@ public:
     engine::Quaternion CalcInterpolatedPose(const engine::Vector3& worldPoint,
                                             float parameterizedPosition) const override;
 
-    // What in the authored values keeps this course from making a road, one line per fault naming the
-    // object and the value; empty for a sound course. Nothing is built or allocated to find out.
-    std::vector<std::string> CheckCourse() const;
+    // What in the authored values keeps this course from making a road, one fault per value, each message
+    // naming the object and the value; empty for a sound course. Nothing is built or allocated to find out.
+    std::vector<engine::TemplateFault> CheckCourse() const;
     // The faults that left the course empty at ManualStart; empty when it was built.
     const std::vector<std::string>& BuildErrors() const override { return buildErrors_; }
 
