@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("start-up failed: ") + e.what());
+        // A scene already loaded goes before the modules its objects use.
+        SceneManager::Reset();
+        App::ClearModules();
         return 3;
     }
     int code = App::Run({cl.frames, cl.seconds});

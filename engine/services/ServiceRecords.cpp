@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/storage/Database.h"
@@ -79,6 +80,7 @@ int64_t MaxRows() {
 }
 
 void KeepNewest(Database& db, int64_t maxRows, const char* table, const char* childTable, const char* childKey) {
+    HP_ASSERT(maxRows >= 1, "the row bound comes checked from the settings");
     Statement range = db.Prepare(std::string("SELECT min(id), max(id) FROM ") + table);
     if (!range.Step() || range.IsNull(0)) return;
     const int64_t first = range.Int(0), last = range.Int(1);

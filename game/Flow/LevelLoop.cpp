@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -190,6 +191,7 @@ bool Main::TryLoadLevelAt(int index, const std::string& manName) {
     levelObject = go;
     Log::Info("Load Level: " + std::to_string(index) + " " + go->name());
     if (StartLevel(manName)) return true;
+    HP_ASSERT(!level->UnusableReason().empty(), "a level that did not start says why");
     const std::string file = Resources::FindFile(path, {".json", ""}).value_or(path);
     Log::Error(file + ": " + level->UnusableReason() + "; the level is skipped");
     unusableLevels.insert(path);
