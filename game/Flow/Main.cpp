@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/platform/Application.h"
@@ -113,8 +114,13 @@ bool Main::StartUp() {
     const int physicsFps = levelTable->PhysicsFps();
     if (physicsFps >= 60 && physicsFps <= 480)
         Time::setFixedDeltaTime(1.0f / static_cast<float>(physicsFps));
-    else
+    else {
         Log::Error("Invalid physicsFps: " + std::to_string(physicsFps));
+        const std::string table = "LevelTables/" + abTests->LevelTableName;
+        Log::Warning(Resources::FindFile(table, {".json", ""}).value_or(table) + ": physicsFps " +
+                     std::to_string(physicsFps) + " is outside 60..480; the physics step stays " +
+                     std::to_string(Time::fixedDeltaTime()) + " s");
+    }
 
     // Progress, and the items that cost nothing are given away.
     saveData = systemService->LoadUserData<SaveData>();
