@@ -111,16 +111,18 @@ bool Main::StartUp() {
         Log::Error("LevelTable (" + abTests->LevelTableName + ") not found.");
         return false;
     }
+    // An unusable rate is not left to the engine's default step, at which the characters cannot keep
+    // their balance: the table's default rate is used, and the table is named.
     const int physicsFps = levelTable->PhysicsFps();
-    if (physicsFps >= 60 && physicsFps <= 480)
-        Time::setFixedDeltaTime(1.0f / static_cast<float>(physicsFps));
-    else {
+    const bool rateUsable = physicsFps >= 60 && physicsFps <= 480;
+    if (!rateUsable) {
         Log::Error("Invalid physicsFps: " + std::to_string(physicsFps));
         const std::string table = "LevelTables/" + abTests->LevelTableName;
         Log::Warning(Resources::FindFile(table, {".json", ""}).value_or(table) + ": physicsFps " +
-                     std::to_string(physicsFps) + " is outside 60..480; the physics step stays " +
-                     std::to_string(Time::fixedDeltaTime()) + " s");
+                     std::to_string(physicsFps) + " is outside 60..480; playing at " +
+                     std::to_string(LevelTable::DefaultPhysicsFps));
     }
+    Time::setFixedDeltaTime(1.0f / static_cast<float>(rateUsable ? physicsFps : LevelTable::DefaultPhysicsFps));
 
     // Progress, and the items that cost nothing are given away.
     saveData = systemService->LoadUserData<SaveData>();
