@@ -15,6 +15,7 @@
 #include "engine/platform/HeadlessEvents.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RendererGraphicsSettings.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -23,8 +24,25 @@
 #include "framework/services/abtest/AbTestOverrides.h"
 #include "game/Bot/Autopilot.h"
 #include "game/Flow/AbTests.h"
+#include "game/Flow/ContentCheck.h"
 
 using namespace engine;
+
+namespace {
+// --check-content [DIR]: every fault on stderr, one line each, and a count on stdout; 0 only when clean.
+int CheckContent(const CommandLine& cl) {
+    for (auto it = cl.contentDirs.rbegin(); it != cl.contentDirs.rend(); ++it) Resources::AddRootFirst(*it);
+    if (!cl.checkContentDir.empty()) Resources::AddRootFirst(cl.checkContentDir);
+    Log::SetStderrEnabled(false); // the loaders' own log lines would repeat the faults
+    const ContentCheck::Report report = ContentCheck::Run();
+    SceneManager::Reset();
+    for (const std::string& error : report.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
+    std::printf("check-content: %d files, %zu errors, %zu notes\n", report.files, report.errors.size(),
+                report.notes.size());
+    return report.errors.empty() ? 0 : 1;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     CommandLine cl;
@@ -50,6 +68,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "halfpipe: cannot open log file %s\n", cl.logFile.c_str());
         return 3;
     }
+    if (cl.checkContent) return CheckContent(cl);
     Application::setHeadless(cl.headless);
     if (cl.headless) {
         if (!cl.screenshotFile.empty()) Log::Warning("--screenshot needs the window; ignored in headless runs");
@@ -81,9 +100,25 @@ int main(int argc, char** argv) {
     Log::Info("halfpipe " + Application::version() + (cl.headless ? " starting headless" : " starting in a window") +
               ", seed " + std::to_string(seed) + ", data folder " + DataPaths::DataDir());
     Pelmo::HyperCasual::AbTestOverrides::Set(cl.abOverrides);
+    // The data folder: one game at a time on it, and a folder that cannot be used stops the start, unless it
+    // holds a save that can be read; then that save is played and the game says nothing is being saved.
+    const std::string dataDir = DataPaths::DataDir();
+    std::string dataError;
+    if (!DataPaths::EnsureDir(dataDir, &dataError)) {
+        Log::Error("start-up failed: cannot use the data folder " + dataError);
+        return 3;
+    }
+    if (DataPaths::LockDataDir(dataDir, &dataError) == DataPaths::LockResult::InUse) {
+        Log::Error("start-up failed: " + dataError);
+        return 3;
+    }
+    if (!PlayerPrefs::Open(dataDir)) {
+        Log::Error("start-up failed: the data folder " + dataDir + " can neither be written nor read");
+        return 3;
+    }
     try {
-        PlayerPrefs::Open(DataPaths::DataDir());
-        SceneManager::LoadScene(cl.scene, false);
+        // The scene's settings are read now, so a wrong value stops the start with its file and field.
+        RenderSettings::Of(*SceneManager::LoadScene(cl.scene, false));
         if (cl.bot) {
             // The autopilot plays through the pointer path a finger uses.
             GameObject::Create("Autopilot")->AddComponent<Autopilot>()->setEngineDriven(true);
@@ -91,6 +126,9 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("start-up failed: ") + e.what());
+        // A scene already loaded goes before the modules its objects use.
+        SceneManager::Reset();
+        App::ClearModules();
         return 3;
     }
     int code = App::Run({cl.frames, cl.seconds});

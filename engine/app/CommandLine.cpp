@@ -18,8 +18,7 @@ template <class T> bool ParseNumber(const std::string& s, T& out) {
 std::string CommandLine::Usage() {
     return "usage: halfpipe [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR] [--content DIR] "
            "[--log FILE] [--window WxH] [--screenshot FILE] [--screenshot-at S] [--ab PREFIX=VALUE | --ab help] "
-           "[--bot] [--scene "
-           "PATH]";
+           "[--bot] [--scene PATH] [--check-content [DIR]]";
 }
 
 bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
@@ -103,6 +102,12 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             help = true;
+            continue;
+        }
+        if (arg == "--check-content") {
+            // The folder is optional: a value that is not the next flag is it.
+            checkContent = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') checkContentDir = argv[++i];
             continue;
         }
         if (arg == "--headless" || arg == "--bot") {

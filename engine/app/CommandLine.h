@@ -26,6 +26,8 @@ struct CommandLine {
     std::string scene = "Scenes/Game";                            // --scene PATH: the scene resource to start with
     std::vector<std::pair<std::string, std::string>> abOverrides; // --ab PREFIX=VALUE
     bool abHelp = false;                                          // --ab help: list what can be forced and exit 0
+    bool checkContent = false;                                    // --check-content [DIR]: check the content and exit
+    std::string checkContentDir; // the DIR, searched first as with --content; empty: none
 
     // Parses argv; on failure returns false with `error` set.
     bool Parse(int argc, const char* const* argv, std::string& error);

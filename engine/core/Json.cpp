@@ -1,7 +1,9 @@
 #include "engine/core/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +16,7 @@ namespace {
 constexpr int kMaxDepth = 512;
 
 JsonError TypeError(const char* expected, const JsonValue& got) {
-    return JsonError(std::string("expected ") + expected + ", got " + got.typeName());
+    return JsonError(std::string("expected ") + expected + ", got " + got.typeName(), got.line());
 }
 
 // 1-based line and column (in characters, not bytes) of the byte at `offset`.
@@ -63,9 +65,43 @@ size_t TooDeepOffset(const std::string& text) {
     return std::string::npos;
 }
 
-// Builds our document from nlohmann's SAX events, so object members keep the order of the text.
-class DomBuilder : public nlohmann::json_sax<nlohmann::json> {
+// Hands the text to the parser byte by byte and counts what it has read, so that each value learns the
+// line it is on.
+class CountingIterator {
 public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* p, size_t* read) : p_(p), read_(read) {}
+    reference operator*() const { return *p_; }
+    CountingIterator& operator++() {
+        ++p_;
+        ++*read_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator old = *this;
+        ++*this;
+        return old;
+    }
+    bool operator==(const CountingIterator& o) const { return p_ == o.p_; }
+    bool operator!=(const CountingIterator& o) const { return p_ != o.p_; }
+
+private:
+    const char* p_;
+    size_t* read_;
+};
+
+} // namespace
+
+// Builds our document from nlohmann's SAX events, so object members keep the order of the text.
+class JsonDomBuilder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit JsonDomBuilder(const std::string& text) : text_(text) {}
+    size_t read = 0; // bytes the parser has taken so far
     JsonValue root;
     bool failed = false;
     bool tooDeep = false;
@@ -104,11 +140,23 @@ public:
     }
 
 private:
+    const std::string& text_;
+    size_t lineOffset_ = 0; // the line count is carried forward: values arrive in text order
+    int line_ = 1;
     std::vector<JsonValue> stack_;  // open containers; the innermost is last
     std::vector<std::string> keys_; // the key each open container goes under in its parent object
     std::string key_;
 
+    // The line of the last byte read: a value's last byte or, for a number, the byte after it, which is
+    // on the same line unless it is the line break itself (not counted here).
+    int CurrentLine() {
+        const size_t end = std::min(read > 0 ? read - 1 : 0, text_.size());
+        for (; lineOffset_ < end; ++lineOffset_)
+            if (text_[lineOffset_] == '\n') ++line_;
+        return line_;
+    }
     bool Add(JsonValue v) {
+        if (v.line_ == 0) v.line_ = CurrentLine();
         if (stack_.empty()) {
             root = std::move(v);
         } else if (stack_.back().isArray()) {
@@ -124,6 +172,7 @@ private:
             return false;
         }
         keys_.push_back(std::move(key_));
+        container.line_ = CurrentLine();
         stack_.push_back(std::move(container));
         return true;
     }
@@ -135,6 +184,8 @@ private:
         return Add(std::move(done));
     }
 };
+
+namespace {
 
 void AppendString(std::string& out, const std::string& s) {
     static const char* hex = "0123456789abcdef";
@@ -396,8 +447,10 @@ bool JsonValue::operator==(const JsonValue& o) const {
 }
 
 JsonValue JsonValue::Parse(const std::string& text, const std::string& source) {
-    DomBuilder builder;
-    nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true);
+    JsonDomBuilder builder(text);
+    nlohmann::json::sax_parse(CountingIterator(text.data(), &builder.read),
+                              CountingIterator(text.data() + text.size(), &builder.read), &builder,
+                              nlohmann::json::input_format_t::json, true);
     if (builder.tooDeep) {
         throw ErrorAt(text, TooDeepOffset(text), source,
                       "nesting deeper than " + std::to_string(kMaxDepth) + " arrays and objects");

@@ -82,13 +82,19 @@ public:
 
     bool operator==(const JsonValue& o) const;
 
+    // The 1-based line of the text where a parsed value starts (its opening bracket for arrays and
+    // objects); 0 for values not read from text. Not part of the value: == ignores it.
+    int line() const { return line_; }
+
     // Parse throws JsonError with line and column. `source` names the file for the message.
     static JsonValue Parse(const std::string& text, const std::string& source = "");
     // Compact when indent < 0, else pretty with that many spaces.
     std::string Dump(int indent = -1) const;
 
 private:
+    friend class JsonDomBuilder;
     Type type_ = Type::Null;
+    int line_ = 0;
     bool bool_ = false;
     int64_t int_ = 0;
     double double_ = 0;

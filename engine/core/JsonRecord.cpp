@@ -202,19 +202,22 @@ private:
     }
     void Enter(const char* name, const JsonValue* j) { stack_.push_back({j, PathOf(name)}); }
 
+    // The errors carry the line of the offending value, for files that want to point at it.
     JsonError Mismatch(const char* name, const char* expected, const JsonValue& got) const {
-        return JsonError(PathOf(name) + ": expected " + expected + ", got " + got.typeName());
+        return JsonError(PathOf(name) + ": expected " + expected + ", got " + got.typeName(), got.line());
     }
-    JsonError Invalid(const char* name, const std::string& what) const { return JsonError(PathOf(name) + ": " + what); }
+    JsonError Invalid(const char* name, const std::string& what, const JsonValue& at) const {
+        return JsonError(PathOf(name) + ": " + what, at.line());
+    }
 
     int64_t Integer(const char* name, const JsonValue& j, int64_t lo, int64_t hi) const {
         if (!j.isNumber()) throw Mismatch(name, "integer", j);
         int64_t i = 0;
         try {
             i = j.asInt(); // integral doubles are accepted
-        } catch (const JsonError&) { throw Invalid(name, "expected integer, got " + j.Dump()); }
+        } catch (const JsonError&) { throw Invalid(name, "expected integer, got " + j.Dump(), j); }
         if (i < lo || i > hi) {
-            throw Invalid(name, j.Dump() + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+            throw Invalid(name, j.Dump() + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi), j);
         }
         return i;
     }
@@ -222,7 +225,7 @@ private:
         if (!j.isNumber()) throw Mismatch(name, "number", j);
         double d = j.asDouble();
         auto f = static_cast<float>(d);
-        if (std::isinf(f)) throw Invalid(name, j.Dump() + " is out of the range of a float");
+        if (std::isinf(f)) throw Invalid(name, j.Dump() + " is out of the range of a float", j);
         return f;
     }
 
@@ -244,7 +247,8 @@ private:
         } else {
             stack_.pop_back();
             if (j->isArray()) {
-                throw Invalid(name, "expected " + std::to_string(N) + " components, got " + std::to_string(j->size()));
+                throw Invalid(name, "expected " + std::to_string(N) + " components, got " + std::to_string(j->size()),
+                              *j);
             }
             throw Mismatch(name, "object", *j);
         }

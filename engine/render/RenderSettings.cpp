@@ -1,5 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
+#include <cmath>
+
 #include "engine/core/Resources.h"
 #include "engine/scene/Scene.h"
 
@@ -17,15 +19,22 @@ Color ReadColor(const JsonValue& j) {
 RenderSettings::RenderSettings(Scene& scene) {
     const JsonValue& s = scene.settings;
     const char* key = "";
+    const JsonValue* v = nullptr;
+    // The scene's file and the line of the value, so the author finds it.
+    auto fail = [&](const std::string& what) {
+        const std::string file =
+            Resources::FindFile(scene.name(), {".json", ""}).value_or("scene '" + scene.name() + "'");
+        const std::string line = v && v->line() > 0 ? ":" + std::to_string(v->line()) : "";
+        throw ResourceError(file + line + ": settings." + key + ": " + what);
+    };
     try {
-        if (auto* v = s.find(key = "fog")) fog = v->asBool();
-        if (auto* v = s.find(key = "fogColor")) fogColor = ReadColor(*v);
-        if (auto* v = s.find(key = "fogDensity")) fogDensity = static_cast<float>(v->asDouble());
-        if (auto* v = s.find(key = "ambientLight")) ambientLight = ReadColor(*v);
-    } catch (const std::exception& e) {
-        throw ResourceError("scene '" + scene.name() + "': settings." + key + ": " + e.what());
-    }
-    if (fogDensity < 0) throw ResourceError("scene '" + scene.name() + "': settings.fogDensity must not be negative");
+        if ((v = s.find(key = "fog"))) fog = v->asBool();
+        if ((v = s.find(key = "fogColor"))) fogColor = ReadColor(*v);
+        if ((v = s.find(key = "fogDensity"))) fogDensity = static_cast<float>(v->asDouble());
+        if ((v = s.find(key = "ambientLight"))) ambientLight = ReadColor(*v);
+    } catch (const std::exception& e) { fail(e.what()); }
+    v = s.find(key = "fogDensity");
+    if (!(fogDensity >= 0) || !std::isfinite(fogDensity)) fail("must be a finite number, not negative");
 }
 
 RenderSettings& RenderSettings::Of(Scene& scene) { return scene.Extension<RenderSettings>(); }

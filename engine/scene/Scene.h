@@ -70,6 +70,9 @@ public:
     // Loads a scene file (a resource path such as "OverlayScene"). Single mode unloads every other scene
     // (at the end of the frame); additive keeps them. Throws ResourceError on a missing or bad file.
     static Scene* LoadScene(const std::string& path, bool additive);
+    // Builds a scene file's objects as LoadScene does, in the template store, and frees them again without
+    // starting anything; returns the file's "settings". Throws ResourceError like LoadScene.
+    static JsonValue CheckScene(const std::string& path);
     static void UnloadScene(Scene* scene);
     static Scene* GetActiveScene();
     static void SetActiveScene(Scene* scene);

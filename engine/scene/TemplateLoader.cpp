@@ -8,6 +8,8 @@
 // An object may instead name another template ("template": "Prefabs/Goal") and override its name,
 // placement and active flag. References in fields are object paths from the template's root; resource
 // references are resource paths. A scene file is { "settings": { ... }, "objects": [ ... ] }.
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -32,35 +34,68 @@ struct BuildContext {
     std::vector<PendingComponent> components;
 };
 
-[[noreturn]] void Fail(const BuildContext& ctx, GameObject* go, GameObject* root, const std::string& what) {
+// "file:line: " of an error; the line is left out when unknown (0).
+std::string Where(const BuildContext& ctx, int line) {
+    return ctx.file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": ";
+}
+
+[[noreturn]] void Fail(const BuildContext& ctx, GameObject* go, GameObject* root, const std::string& what, int line) {
     std::string path = go ? go->PathFrom(root) : std::string();
-    throw ResourceError(ctx.file + ": object '" + (path.empty() ? (go ? go->name() : "") : path) + "': " + what);
+    throw ResourceError(Where(ctx, line) + "object '" + (path.empty() ? (go ? go->name() : "") : path) + "': " + what);
+}
+
+// A number that a float holds: 1e308 would become infinity and poison every pose computed from it.
+float ReadFloat(const JsonValue& j) {
+    const double d = j.asDouble();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+        throw JsonError(j.Dump() + " is out of the range of a float", j.line());
+    return static_cast<float>(d);
 }
 
 Vector3 ReadVector3(const JsonValue& j) {
     const auto& a = j.asArray();
     if (a.size() != 3) throw JsonError("expected [x, y, z]");
-    return {static_cast<float>(a[0].asDouble()), static_cast<float>(a[1].asDouble()),
-            static_cast<float>(a[2].asDouble())};
+    return {ReadFloat(a[0]), ReadFloat(a[1]), ReadFloat(a[2])};
+}
+
+// The list under `key`, or null when absent; anything but an array is the object's fault.
+const JsonValue::Array* ListOf(const JsonValue& j, const char* key) {
+    const JsonValue* v = j.find(key);
+    if (!v) return nullptr;
+    if (!v->isArray())
+        throw JsonError(std::string("\"") + key + "\": expected an array, got " + v->typeName(), v->line());
+    return &v->asArray();
+}
+
+// A placement value that cannot be read names its key.
+template <class F> auto Placement(const JsonValue& j, const char* key, F read) {
+    try {
+        return read(j);
+    } catch (const JsonError& e) {
+        throw JsonError(std::string("\"") + key + "\": " + e.what(), e.line > 0 ? e.line : j.line());
+    }
 }
 
 void ReadPlacement(const JsonValue& j, Transform* t) {
-    if (auto* p = j.find("position")) t->setLocalPosition(ReadVector3(*p));
+    if (auto* p = j.find("position")) t->setLocalPosition(Placement(*p, "position", ReadVector3));
     if (auto* r = j.find("rotation")) {
-        const auto& a = r->asArray();
-        if (a.size() != 4) throw JsonError("rotation: expected [x, y, z, w]");
-        t->setLocalRotation(Quaternion(static_cast<float>(a[0].asDouble()), static_cast<float>(a[1].asDouble()),
-                                       static_cast<float>(a[2].asDouble()), static_cast<float>(a[3].asDouble())));
+        t->setLocalRotation(Placement(*r, "rotation", [](const JsonValue& v) {
+            const auto& a = v.asArray();
+            if (a.size() != 4) throw JsonError("expected [x, y, z, w]");
+            return Quaternion(ReadFloat(a[0]), ReadFloat(a[1]), ReadFloat(a[2]), ReadFloat(a[3]));
+        }));
     }
-    if (auto* e = j.find("euler")) t->setLocalRotation(Quaternion::Euler(ReadVector3(*e)));
-    if (auto* s = j.find("scale")) t->setLocalScale(ReadVector3(*s));
+    if (auto* e = j.find("euler")) t->setLocalRotation(Quaternion::Euler(Placement(*e, "euler", ReadVector3)));
+    if (auto* s = j.find("scale")) t->setLocalScale(Placement(*s, "scale", ReadVector3));
 }
 
 GameObject* BuildObject(const JsonValue& j, Scene* scene, Transform* parent, GameObject* root, BuildContext& ctx) {
     // `root` is where references resolve from: the template root, or the container of a scene's objects.
-    if (!j.isObject()) throw ResourceError(ctx.file + ": an object entry is not a JSON object");
+    if (!j.isObject()) throw ResourceError(Where(ctx, j.line()) + "an object entry is not a JSON object");
     GameObject* go = nullptr;
     if (auto* t = j.find("template")) {
+        if (!t->isString())
+            throw ResourceError(Where(ctx, t->line()) + "\"template\": expected a resource path, got " + t->typeName());
         GameObject* tmpl = Resources::LoadTemplate(t->asString());
         go = InstantiateInScene(tmpl, scene);
         if (parent) go->transform()->SetParent(parent, false);
@@ -69,25 +104,33 @@ GameObject* BuildObject(const JsonValue& j, Scene* scene, Transform* parent, Gam
         if (parent) go->transform()->SetParent(parent, false);
     }
     if (!root) root = go;
+    const JsonValue::Array* comps = nullptr;
+    const JsonValue::Array* kids = nullptr;
     try {
         if (auto* n = j.find("name")) go->setName(n->asString());
         if (auto* l = j.find("layer")) go->setLayer(static_cast<int>(l->asInt()));
         ReadPlacement(j, go->transform());
         if (auto* a = j.find("active")) go->SetActive(a->asBool());
-    } catch (const JsonError& e) { Fail(ctx, go, root, e.what()); }
-    if (auto* comps = j.find("components")) {
-        for (const JsonValue& cj : comps->asArray()) {
+        comps = ListOf(j, "components");
+        kids = ListOf(j, "children");
+    } catch (const JsonError& e) { Fail(ctx, go, root, e.what(), e.line > 0 ? e.line : j.line()); }
+    if (comps) {
+        for (const JsonValue& cj : *comps) {
             const JsonValue* type = cj.find("type");
-            if (!type || !type->isString()) Fail(ctx, go, root, "a component has no \"type\"");
+            if (!type || !type->isString()) Fail(ctx, go, root, "a component has no \"type\"", cj.line());
             auto c = ComponentRegistry::Create(type->asString());
-            if (!c) Fail(ctx, go, root, "unknown component type '" + type->asString() + "'");
-            if (auto* en = cj.find("enabled")) c->setEnabled(en->asBool());
+            if (!c) Fail(ctx, go, root, "unknown component type '" + type->asString() + "'", type->line());
+            if (auto* en = cj.find("enabled")) {
+                if (!en->isBool())
+                    Fail(ctx, go, root, "\"enabled\": expected bool, got " + std::string(en->typeName()), en->line());
+                c->setEnabled(en->asBool());
+            }
             Component* raw = go->Attach(std::move(c), false);
             ctx.components.push_back({raw, &cj, root});
         }
     }
-    if (auto* kids = j.find("children"))
-        for (const JsonValue& kj : kids->asArray()) BuildObject(kj, scene, go->transform(), root, ctx);
+    if (kids)
+        for (const JsonValue& kj : *kids) BuildObject(kj, scene, go->transform(), root, ctx);
     return go;
 }
 
@@ -151,7 +194,8 @@ void ApplyFields(BuildContext& ctx) {
         try {
             FieldsFromJson(*pc.json, [&](FieldVisitor& v) { pc.component->Fields(v); });
         } catch (const JsonError& e) {
-            Fail(ctx, go, pc.root, std::string("component ") + pc.component->TypeName() + ": " + e.what());
+            Fail(ctx, go, pc.root, std::string("component ") + pc.component->TypeName() + ": " + e.what(),
+                 e.line > 0 ? e.line : pc.json->line());
         }
     }
     for (auto& pc : ctx.components) {
@@ -160,7 +204,7 @@ void ApplyFields(BuildContext& ctx) {
         pc.component->Fields(resolver);
         if (!error.empty())
             Fail(ctx, pc.component->gameObject(), pc.root,
-                 std::string("component ") + pc.component->TypeName() + ": " + error);
+                 std::string("component ") + pc.component->TypeName() + ": " + error, pc.json->line());
     }
 }
 
@@ -200,35 +244,70 @@ void ClearTemplates() {
     Templates().clear();
 }
 
+namespace {
+// The objects of a scene file built under one container in the template store, so references may cross
+// between root objects (paths start at a root object's name). The caller owns the container.
+GameObject* BuildSceneObjects(const std::string& path, const JsonValue& json) {
+    BuildContext ctx{FileOf(path), {}};
+    GameObject* container = GameObject::Create(path, SceneManager::TemplateStore());
+    try {
+        const JsonValue* objects = json.find("objects");
+        if (objects && !objects->isArray())
+            throw ResourceError(Where(ctx, objects->line()) + "\"objects\": expected an array, got " +
+                                objects->typeName());
+        if (objects)
+            for (const JsonValue& oj : objects->asArray())
+                BuildObject(oj, SceneManager::TemplateStore(), container->transform(), container, ctx);
+        ApplyFields(ctx);
+    } catch (...) {
+        SceneManager::DestroyNow(container);
+        throw;
+    }
+    return container;
+}
+
+const JsonValue& SettingsOf(const std::string& path, const JsonValue& json) {
+    static const JsonValue none = JsonValue::MakeObject();
+    const JsonValue* settings = json.find("settings");
+    if (!settings) return none;
+    if (!settings->isObject())
+        throw ResourceError(FileOf(path) + ":" + std::to_string(settings->line()) +
+                            ": \"settings\": expected an object, got " + settings->typeName());
+    return *settings;
+}
+} // namespace
+
 Scene* SceneManager::LoadScene(const std::string& path, bool additive) {
     JsonValue json = Resources::LoadJson(path);
-    BuildContext ctx{FileOf(path), {}};
+    const JsonValue& settings = SettingsOf(path, json);
     if (!additive) {
         std::vector<Scene*> old;
         for (auto& s : scenes()) old.push_back(s.get());
         for (Scene* s : old) UnloadScene(s);
     }
     Scene* scene = CreateScene(path);
-    if (auto* settings = json.find("settings")) scene->settings = *settings;
-    // Built in the template store under one container, so references may cross between root objects
-    // (paths start at a root object's name), then copied in as a whole and unwrapped.
-    GameObject* container = GameObject::Create(path, TemplateStore());
+    scene->settings = settings;
+    GameObject* container = nullptr;
     try {
-        if (auto* objects = json.find("objects"))
-            for (const JsonValue& oj : objects->asArray())
-                BuildObject(oj, TemplateStore(), container->transform(), container, ctx);
-        ApplyFields(ctx);
+        container = BuildSceneObjects(path, json);
     } catch (...) {
-        DestroyNow(container);
         UnloadScene(scene);
         throw;
     }
+    // Copied in as a whole and unwrapped.
     GameObject* copy = InstantiateInScene(container, scene);
     DestroyNow(container);
     std::vector<Transform*> roots = copy->transform()->children();
     for (Transform* t : roots) t->SetParent(nullptr, false);
     DestroyNow(copy);
     return scene;
+}
+
+JsonValue SceneManager::CheckScene(const std::string& path) {
+    JsonValue json = Resources::LoadJson(path);
+    JsonValue settings = SettingsOf(path, json);
+    DestroyNow(BuildSceneObjects(path, json));
+    return settings;
 }
 
 } // namespace engine

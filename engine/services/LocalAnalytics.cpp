@@ -1,5 +1,7 @@
 #include "engine/services/LocalAnalytics.h"
 
+#include <functional>
+
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/services/ServiceRecords.h"
@@ -27,13 +29,8 @@ const char* KindName(AnalyticsParameter::Kind k) {
     return "string";
 }
 
-// Runs `f` on the database; a failure to record is logged, never thrown into the game.
-template <class F> void Record(const char* what, F&& f) {
-    try {
-        if (Database* db = ServiceRecords::Open("LocalAnalytics", kSchema)) f(*db);
-    } catch (const DatabaseError& e) {
-        Log::Error(std::string("LocalAnalytics: ") + what + " not recorded: " + e.what());
-    }
+void Record(const char* what, const std::function<void(Database&)>& f) {
+    ServiceRecords::Record("LocalAnalytics", kSchema, what, f);
 }
 
 Routine CoCheck(std::function<void(const std::string&)> done) {
@@ -75,6 +72,8 @@ void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& pa
             put.Run();
             put.Reset();
         }
+        ServiceRecords::KeepNewest(db, ServiceRecords::MaxRows(), "analytics_events", "analytics_event_params",
+                                   "event_id");
         tx.Commit();
     });
 }
@@ -86,6 +85,7 @@ void SetUserProperty(const std::string& name, const std::string& value) {
             .Bind(2, name)
             .Bind(3, value)
             .Run();
+        ServiceRecords::KeepNewest(db, ServiceRecords::MaxRows(), "analytics_user_properties");
     });
 }
 

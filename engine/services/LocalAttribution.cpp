@@ -1,5 +1,6 @@
 #include "engine/services/LocalAttribution.h"
 
+#include <functional>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -30,12 +31,8 @@ State& S() {
     return s;
 }
 
-template <class F> void Record(const char* what, F&& f) {
-    try {
-        if (Database* db = ServiceRecords::Open("LocalAttribution", kSchema)) f(*db);
-    } catch (const DatabaseError& e) {
-        Log::Error(std::string("LocalAttribution: ") + what + " not recorded: " + e.what());
-    }
+void Record(const char* what, const std::function<void(Database&)>& f) {
+    ServiceRecords::Record("LocalAttribution", kSchema, what, f);
 }
 
 std::string NewDeviceId() {
@@ -81,6 +78,8 @@ void TrackEvent(const std::string& token, const std::vector<std::pair<std::strin
             put.Bind(1, id).Bind(2, position++).Bind(3, key).Bind(4, value).Run();
             put.Reset();
         }
+        ServiceRecords::KeepNewest(db, ServiceRecords::MaxRows(), "attribution_events", "attribution_event_params",
+                                   "event_id");
         tx.Commit();
     });
 }
@@ -99,6 +98,7 @@ void TrackAdRevenue(const std::string& source, double amount, const std::string&
             .Bind(6, adUnit)
             .Bind(7, placement)
             .Run();
+        ServiceRecords::KeepNewest(db, ServiceRecords::MaxRows(), "attribution_revenue");
     });
 }
 

@@ -92,6 +92,11 @@ void Statement::Reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
+Statement& Statement::BindColumn(int index, const Statement& from, int column) {
+    Check(sqlite3_bind_value(stmt_, index, sqlite3_column_value(from.stmt_, column)), "bind");
+    return *this;
+}
+
 int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
 Statement::ColumnType Statement::Type(int column) const {
@@ -166,6 +171,48 @@ void Database::Open(const std::string& path) {
         throw;
     }
 }
+
+namespace {
+// A file path as an SQLite URI: the characters a URI gives a meaning are escaped.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
+}
+} // namespace
+
+void Database::OpenReadOnly(const std::string& path) {
+    Close();
+    path_ = path;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw DatabaseError(DatabaseError::Kind::CannotOpen, path + ": no database file to read");
+    // A log file of committed changes is read with it; where none can be attached (a folder that cannot
+    // be written), the file is read as it stands.
+    for (const char* suffix : {"", "?immutable=1"}) {
+        const std::string uri = FileUri(path) + suffix;
+        int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) return;
+        DatabaseError error = Error(rc, "cannot read");
+        Close();
+        if (*suffix) throw error;
+    }
+}
+
+bool Database::IsReadOnly() const { return sqlite3_db_readonly(Handle(), "main") == 1; }
 
 void Database::Close() {
     if (!db_) return;

@@ -47,6 +47,8 @@ public:
     Statement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
     Statement& Bind(int index, std::nullptr_t);
     Statement& BindNull(int index) { return Bind(index, nullptr); }
+    // Binds column `column` of another statement's current row as it is, whatever its type.
+    Statement& BindColumn(int index, const Statement& from, int column);
 
     // Runs to the next row: true when a row is ready to read, false when the statement has finished.
     bool Step();
@@ -81,7 +83,12 @@ public:
     // Opens or creates the file (and its folders) and checks that it is a sound database. Throws
     // DatabaseError naming the file; the object stays closed then.
     void Open(const std::string& path);
+    // Opens an existing file for reading only, without checking it (a damaged file is read for what can
+    // still be read, a folder that cannot be written for the save it holds). Throws DatabaseError.
+    void OpenReadOnly(const std::string& path);
     void Close();
+    // True when the file is open for reading only (OpenReadOnly, or a file the process may not write).
+    bool IsReadOnly() const;
     bool IsOpen() const { return db_ != nullptr; }
     const std::string& path() const { return path_; }
 

@@ -216,6 +216,8 @@ void SystemService::ManualStart(CpiTestKit* cpiTestKit, ActiveAbTests abTestEntr
     if (auto* root = levelButtonsRoot.get()) root->SetActive(false);
     soundManager->ManualStart();
     started = true;
+    // A save read from a folder that cannot be written: the player is told from the start.
+    if (engine::PlayerPrefs::ReadOnly()) UpdateSaveNotice(false);
     engine::StartRoutine(this, CoStart());
 }
 
@@ -607,7 +609,32 @@ void SystemService::Save() {
         engine::Log::Exception(e, "SystemService.Save");
         return;
     }
-    engine::PlayerPrefs::Save();
+    // What could not be written stays pending in the store and goes with the next save.
+    UpdateSaveNotice(engine::PlayerPrefs::Save());
+}
+
+void SystemService::UpdateSaveNotice(bool saved) {
+    const bool readOnly = engine::PlayerPrefs::ReadOnly();
+    if (saved && !readOnly) {
+        if (auto* notice = saveNotice.get(); notice && notice->Visible()) {
+            notice->Hide();
+            Info("SaveNotice: progress is saved again");
+        }
+        return;
+    }
+    if (!saveNotice) {
+        try {
+            engine::GameObject* copy = engine::Instantiate(engine::Resources::LoadTemplate(SaveNotice::kTemplate));
+            saveNotice = copy->GetComponentInChildren<SaveNotice>(true);
+        } catch (const engine::ResourceError& e) { Error(std::string("SystemService: ") + e.what()); }
+    }
+    const char* message = readOnly ? SaveNotice::kReadOnlyText : SaveNotice::kSaveFailedText;
+    if (auto* notice = saveNotice.get(); notice && !(notice->Visible() && notice->Message() == message)) {
+        notice->Show(message);
+        std::string line = message;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        engine::Log::Warning("SaveNotice: " + line);
+    }
 }
 
 } // namespace Pelmo::HyperCasual

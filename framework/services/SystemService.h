@@ -24,6 +24,7 @@
 #include "framework/debug/FpsView.h"
 #include "framework/debug/HiddenCommand.h"
 #include "framework/services/RecordBackup.h"
+#include "framework/services/SaveNotice.h"
 #include "framework/services/ServiceConnections.h"
 #include "framework/services/abtest/AbTestsBase.h"
 #include "framework/services/ads/AdService.h"
@@ -195,6 +196,8 @@ public:
     Pelmo::DebugMenuBase* DebugMenu() const { return debugMenu.get(); }
     FpsView* GetFpsView() const { return fpsView.get(); }
     Pelmo::NoConnectionWindow* GetNoConnectionWindow() const { return noConnectionWindow.get(); }
+    // The notice shown while progress is not being saved; null until it was first needed.
+    SaveNotice* GetSaveNotice() const { return saveNotice.get(); }
     const SaveData& CurrentSaveData() const { return saveData; }
     SaveData& MutableSaveData() { return saveData; }
     Analytics* GetAnalytics() const { return analytics.get(); }
@@ -215,6 +218,7 @@ private:
     engine::Handle<Pelmo::DebugMenuBase> debugMenu;
     engine::Handle<Pelmo::NoConnectionWindow> noConnectionWindow;
     engine::Handle<FpsView> fpsView;
+    engine::Handle<SaveNotice> saveNotice;
     std::unique_ptr<Pelmo::StoreReview> localStoreReview;
     bool attributionSent = false;
     float levelTime = 0;
@@ -234,6 +238,8 @@ private:
     std::vector<std::pair<std::string, std::string>> pendingExceptions; // logged on other threads
 
     void LoadSaveData();
+    // Shows or hides the save notice after a save that did or did not reach the disk.
+    void UpdateSaveNotice(bool saved);
     void InitializeAbTests(const ActiveAbTests& entries);
     void InitializeAbTest(const AbTestEntry& entry);
     void RefreshValuesInForce();

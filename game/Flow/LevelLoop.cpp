@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -73,7 +74,7 @@ Routine Main::CoLevel() {
     settingsButton->Hide();
 
     if (levelMoveRequest) {
-        currentLevelIndex += *levelMoveRequest;
+        currentLevelIndex = SaveData::ClampedLevelIndex(static_cast<int64_t>(currentLevelIndex) + *levelMoveRequest);
         levelMoveRequest.reset();
     } else if (level->Cleared()) {
         RenderSettings::Of(*gameObject()->scene()).fog = false;
@@ -89,7 +90,8 @@ Routine Main::CoLevel() {
             TryUnveilAndUnlock();
             currentLevelIndex = saveData.LevelIndex();
         } else {
-            const int old = currentLevelIndex++;
+            const int old = currentLevelIndex;
+            currentLevelIndex = SaveData::NextLevelIndex(currentLevelIndex);
             if (old < saveData.LevelIndex())
                 systemService->OnPastLevelEnd(true);
             else
@@ -158,29 +160,49 @@ bool Main::LoadLevel() {
             break;
         }
     }
-    for (int attempt = 0; !levelObject && attempt < kLoadAttempts; ++attempt) {
-        GameObject* go = levelTable->InstantiateLevel(levelTable->LoadTemplate(currentLevelIndex), transform());
-        MainLevel* candidate = go ? BindLevel(go) : nullptr;
-        if (candidate) {
-            level = candidate;
-            levelObject = go;
-            Log::Info("Load Level: " + std::to_string(currentLevelIndex) + " " + go->name());
-            break;
-        }
-        if (go) {
-            Log::Error(levelTable->LevelPath(currentLevelIndex) + ": the level template has no level component");
-            go->SetActive(false);
-            Destroy(go);
-        }
+    // Without a character that loads nothing can be played, whichever the level.
+    const std::optional<std::string> manName = characters.Playable(saveData.UsingMan(), "usingMan", *levelTable);
+    if (!manName) return false;
+    if (levelObject) return StartLevel(*manName);
+    for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
+        if (TryLoadLevelAt(currentLevelIndex, *manName)) return true;
         Log::Error("LevelLoadFailure: " + std::to_string(currentLevelIndex));
         if (currentLevelIndex == saveData.LevelIndex()) {
             saveData.IncrementLevelIndex();
             SaveUserData();
         }
-        ++currentLevelIndex;
+        currentLevelIndex = SaveData::NextLevelIndex(currentLevelIndex);
     }
-    if (!levelObject) return false;
+    return false;
+}
 
+// A level that could not be used is reported once with its file; later passes over it skip it unloaded.
+bool Main::TryLoadLevelAt(int index, const std::string& manName) {
+    const std::string path = levelTable->LevelPath(index);
+    if (unusableLevels.count(path)) return false;
+    GameObject* go = levelTable->InstantiateLevel(levelTable->LoadTemplate(index), transform());
+    MainLevel* candidate = go ? BindLevel(go) : nullptr;
+    if (!candidate) {
+        if (go) {
+            Log::Error(path + ": the level template has no level component");
+            go->SetActive(false);
+            Destroy(go);
+        }
+        return false;
+    }
+    level = candidate;
+    levelObject = go;
+    Log::Info("Load Level: " + std::to_string(index) + " " + go->name());
+    if (StartLevel(manName)) return true;
+    HP_ASSERT(!level->UnusableReason().empty(), "a level that did not start says why");
+    const std::string file = Resources::FindFile(path, {".json", ""}).value_or(path);
+    Log::Error(file + ": " + level->UnusableReason() + "; the level is skipped");
+    unusableLevels.insert(path);
+    DestroyLevel();
+    return false;
+}
+
+bool Main::StartLevel(const std::string& manName) {
     // The rival: which holder, and which character it runs with.
     std::string enemyTemplatePath;
     std::string enemyManName;
@@ -188,16 +210,17 @@ bool Main::LoadLevel() {
         enemyTemplatePath = variants.rivalHolder == 12 ? enemyTemplate12 : enemyTemplate11;
         if (currentLevelIndex >= variants.rivalChoiceFromLevel) enemyManName = SelectEnemyMan().value_or("");
     }
+    if (!enemyManName.empty() && !characters.Usable(enemyManName, "the rival's character")) enemyManName.clear();
     GameObject* enemyTemplate = nullptr;
     if (!enemyTemplatePath.empty()) {
         try {
             enemyTemplate = Resources::LoadTemplate(enemyTemplatePath);
         } catch (const ResourceError& e) { Log::Exception(e, "Main.LoadLevel"); }
     }
-    level->ManualStart(soundManager.get(), saveData.UsingMan(), saveData.GetUsingManColor(),
-                       abTests->DeathConditionVersion, abTests->LevelCompleteVersion, enemyTemplate, enemyManName,
-                       abTests->EnemyVersion, abTests->SoundVersion, systemService->Vibrator(),
-                       abTests->VibrationVersion);
+    level->ManualStart(soundManager.get(), manName, saveData.GetManColor(manName), abTests->DeathConditionVersion,
+                       abTests->LevelCompleteVersion, enemyTemplate, enemyManName, abTests->EnemyVersion,
+                       abTests->SoundVersion, systemService->Vibrator(), abTests->VibrationVersion);
+    if (!level->UnusableReason().empty()) return false;
 
     RenderSettings& render = RenderSettings::Of(*gameObject()->scene());
     const float fog = level->FogDensity() == defaultFogDensity ? defaultFogDensity : level->FogDensity();

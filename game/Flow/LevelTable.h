@@ -19,6 +19,8 @@ class Transform;
 
 class LevelTable {
 public:
+    // The physics rate of a table that names none (or an unusable one).
+    static constexpr int DefaultPhysicsFps = 240;
     // The price of an entry that is not for sale: no finite amount of money reaches it.
     static constexpr double NotForSale = std::numeric_limits<double>::max();
 
@@ -114,7 +116,7 @@ private:
     std::string buyButtonName = "BuyButton";
     double unveilMoneyThresholdMultiplier = 0;
     float enemySpeedControlFactor = 0;
-    int physicsFps = 240;
+    int physicsFps = DefaultPhysicsFps;
     double baseValue = 100;
     double inflationRatio = 0;
     int earnInflationOrder = 2;

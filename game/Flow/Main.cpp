@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/platform/Application.h"
@@ -110,15 +111,29 @@ bool Main::StartUp() {
         Log::Error("LevelTable (" + abTests->LevelTableName + ") not found.");
         return false;
     }
+    // An unusable rate is not left to the engine's default step, at which the characters cannot keep
+    // their balance: the table's default rate is used, and the table is named.
     const int physicsFps = levelTable->PhysicsFps();
-    if (physicsFps >= 60 && physicsFps <= 480)
-        Time::setFixedDeltaTime(1.0f / static_cast<float>(physicsFps));
-    else
+    const bool rateUsable = physicsFps >= 60 && physicsFps <= 480;
+    if (!rateUsable) {
         Log::Error("Invalid physicsFps: " + std::to_string(physicsFps));
+        const std::string table = "LevelTables/" + abTests->LevelTableName;
+        Log::Warning(Resources::FindFile(table, {".json", ""}).value_or(table) + ": physicsFps " +
+                     std::to_string(physicsFps) + " is outside 60..480; playing at " +
+                     std::to_string(LevelTable::DefaultPhysicsFps));
+    }
+    Time::setFixedDeltaTime(1.0f / static_cast<float>(rateUsable ? physicsFps : LevelTable::DefaultPhysicsFps));
 
     // Progress, and the items that cost nothing are given away.
     saveData = systemService->LoadUserData<SaveData>();
     bool saveNeeded = false;
+    if (const std::optional<std::string> problem = saveData.ClampStoredLevelIndex()) {
+        // Not a value play reaches: the record is kept as it was before the clamped one replaces it.
+        const std::string key = std::string(SystemService::kSaveKey) + ".userData";
+        Pelmo::HyperCasual::RecordBackup::KeepUnreadable(key, systemService->CurrentSaveData().userData);
+        Log::Error(key + ": " + *problem);
+        saveNeeded = true;
+    }
     if (!saveData.IsUnlockedItem(SaveData::Item::LevelSelection) && levelTable->LevelSelectionPrice() == 0) {
         saveData.UnlockItem(SaveData::Item::LevelSelection);
         Log::Info("Unlock Level Selection for free.");
@@ -143,7 +158,7 @@ bool Main::StartUp() {
         saveData.UnlockMan(levelTable->Men()[0].Name());
         saveNeeded = true;
     }
-    const int legacyLevelIndex = PlayerPrefs::GetInt(levelIndexKey, 0);
+    const int legacyLevelIndex = SaveData::ClampedLevelIndex(PlayerPrefs::GetInt(levelIndexKey, 0));
     if (legacyLevelIndex > saveData.LevelIndex()) {
         saveData.OverrideLevelIndex(legacyLevelIndex);
         saveNeeded = true;

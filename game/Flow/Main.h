@@ -20,6 +20,7 @@
 #include "framework/input/PointerState.h"
 #include "game/Camera/FollowCamera.h"
 #include "game/Flow/AbTests.h"
+#include "game/Flow/CharacterChoice.h"
 #include "game/Flow/LevelTable.h"
 #include "game/Flow/MainLevel.h"
 #include "game/Flow/MainLevelBinding.h"
@@ -94,6 +95,10 @@ public:
     engine::Routine CoLevel();
     // False when no level could be loaded in three attempts.
     bool LoadLevel();
+    // Loads and starts the table's level at an index; false when it is missing or cannot be played.
+    bool TryLoadLevelAt(int index, const std::string& manName);
+    // Starts the level just bound with the character; false when the level cannot be played.
+    bool StartLevel(const std::string& manName);
     std::optional<std::string> SelectEnemyMan();
     double GetMoney(double multiplier);
     bool TryUnveilAndUnlock();
@@ -159,4 +164,6 @@ private:
     float defaultFogDensity = 0;
     std::chrono::system_clock::time_point levelStartTime;
     bool levelMissing = false;
+    CharacterChoice characters;
+    std::set<std::string> unusableLevels; // resource paths of levels found unplayable this run
 };

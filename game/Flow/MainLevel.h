@@ -45,6 +45,8 @@ public:
     virtual void DisposeAsyncModelProcessor() = 0;
 
     virtual bool End() const = 0;
+    // Why the level could not be started (it then ends at once and is skipped); empty when it runs.
+    virtual std::string UnusableReason() const = 0;
     virtual bool Cleared() const = 0;
     virtual PlayerView Player() const = 0;
     virtual engine::Quaternion RoadPose() const = 0;

@@ -26,6 +26,7 @@ void MainLevelBinding::ManualFixedUpdate(float deltaTime, Pelmo::PointerState& p
 void MainLevelBinding::ManualUpdate(float deltaTime, engine::Camera* camera) { level->ManualUpdate(deltaTime, camera); }
 void MainLevelBinding::DisposeAsyncModelProcessor() { level->EndAsyncModelProcessor(); }
 bool MainLevelBinding::End() const { return level->End(); }
+std::string MainLevelBinding::UnusableReason() const { return level->UnusableReason(); }
 bool MainLevelBinding::Cleared() const { return level->Cleared(); }
 
 // Without a character (its template could not be loaded) the player reads as standing dead at the holder.

@@ -20,6 +20,7 @@ public:
     void DisposeAsyncModelProcessor() override;
 
     bool End() const override;
+    std::string UnusableReason() const override;
     bool Cleared() const override;
     PlayerView Player() const override;
     engine::Quaternion RoadPose() const override;

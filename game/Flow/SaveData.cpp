@@ -122,6 +122,19 @@ SaveData::ItemState* SaveData::FindItem(Item item) {
 
 const SaveData::ItemState* SaveData::FindItem(Item item) const { return const_cast<SaveData*>(this)->FindItem(item); }
 
+int SaveData::ClampedLevelIndex(int64_t index) {
+    return static_cast<int>(std::clamp<int64_t>(index, 0, MaxLevelIndex));
+}
+
+std::optional<std::string> SaveData::ClampStoredLevelIndex() {
+    const int clamped = ClampedLevelIndex(levelIndex);
+    if (clamped == levelIndex) return std::nullopt;
+    std::string what = "levelIndex " + std::to_string(levelIndex) + " is outside 0.." + std::to_string(MaxLevelIndex) +
+                       "; it becomes " + std::to_string(clamped);
+    levelIndex = clamped;
+    return what;
+}
+
 bool SaveData::SpendMoney(double value) {
     if (!(value <= money)) return false;
     money -= value;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ class SaveData {
 public:
     // The record format written by this build.
     static constexpr int CurrentVersion = 1;
+    // The highest level index: no player clears this many levels, so a stored index beyond it was not
+    // reached by play. Counting stops here instead of overflowing.
+    static constexpr int MaxLevelIndex = 1'000'000;
 
     enum class Item { LevelSelection = 0, SpeedMeter = 1 };
 
@@ -108,8 +112,14 @@ public:
     void AddMoney(double value) { money += value; }
     // Spends only what is there: false and no change when the value exceeds the money.
     bool SpendMoney(double value);
-    void IncrementLevelIndex() { ++levelIndex; }
-    void OverrideLevelIndex(int value) { levelIndex = value; }
+    void IncrementLevelIndex() { levelIndex = NextLevelIndex(levelIndex); }
+    void OverrideLevelIndex(int value) { levelIndex = ClampedLevelIndex(value); }
+    // A level index moved by `delta`, kept within 0 .. MaxLevelIndex.
+    static int ClampedLevelIndex(int64_t index);
+    static int NextLevelIndex(int index) { return ClampedLevelIndex(static_cast<int64_t>(index) + 1); }
+    // A stored level index outside 0 .. MaxLevelIndex is clamped; returns what was wrong, nullopt when
+    // the index was in range.
+    std::optional<std::string> ClampStoredLevelIndex();
 
     // Flags of the older record format; the next upgrade turns them into item entries.
     void UnlockLevelSelection() { levelSelectionUnlocked = true; }

@@ -18,6 +18,7 @@
 #include "game/Level/Ground.h"
 #include "game/Level/Owner.h"
 #include "game/Level/Player.h"
+#include "game/Terrain/RouteTerrain.h"
 
 HP_REGISTER_COMPONENT(Level);
 
@@ -77,18 +78,38 @@ void Level::ManualStart(Pelmo::SoundManager* soundManager, const std::string& ma
 
     player_ = engine::Handle<::Player>(gameObject()->GetComponentInChildren<::Player>());
     goal_ = engine::Handle<::Goal>(gameObject()->GetComponentInChildren<::Goal>());
-    const char* missing = !player_ ? "a Player" : !goal_ ? "a Goal" : !terrain ? "its terrain" : nullptr;
-    if (missing) {
-        // Nothing can be played here; ending at once lets the game flow move on.
-        engine::Log::Error("Level \"" + gameObject()->name() + "\" lacks " + missing + " and cannot run");
+    // Nothing can be played here; ending at once, with the reason, lets the game flow move on.
+    auto unusable = [this](std::string reason) {
+        unusableReason_ = std::move(reason);
         end_ = true;
-        return;
-    }
+    };
+    const char* missing = !player_ ? "a Player" : !goal_ ? "a Goal" : !terrain ? "its terrain" : nullptr;
+    if (missing) return unusable("Level \"" + gameObject()->name() + "\" lacks " + missing + " and cannot run");
     player_->ManualStart(this, manName, manColor);
+    if (!player_->Man()) return unusable("the character \"" + manName + "\" could not be loaded");
     goal_->ManualStart();
     terrain->ManualStart(false);
+    if (!terrain->BuildErrors().empty()) {
+        std::string reason;
+        for (const std::string& e : terrain->BuildErrors()) reason += (reason.empty() ? "" : "; ") + e;
+        return unusable(reason);
+    }
     AdjustPlayerPosition(terrain->GetStartDirection());
     StartAsyncModelProcessor();
+}
+
+std::vector<engine::TemplateFault> Level::CheckTemplate(const engine::GameObject& root) {
+    const Level* level = root.GetComponent<Level>();
+    if (!level) return {{&root, "", "", "the level template has no Level component"}};
+    std::vector<engine::TemplateFault> errors;
+    const std::string self = "Level \"" + root.name() + "\" ";
+    if (!root.GetComponentInChildren<::Player>()) errors.push_back({&root, "", "", self + "lacks a Player"});
+    if (!root.GetComponentInChildren<::Goal>()) errors.push_back({&root, "", "", self + "lacks a Goal"});
+    if (!level->terrain)
+        errors.push_back({&root, kTypeName, "terrain", self + "lacks its terrain"});
+    else
+        for (engine::TemplateFault& e : level->terrain->CheckCourse()) errors.push_back(std::move(e));
+    return errors;
 }
 
 void Level::StartAsyncModelProcessor() {

@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reference.h"
+#include "engine/scene/TemplateFault.h"
 #include "framework/input/PointerState.h"
 #include "framework/services/haptics/IVibrator.h"
 #include "framework/sound/SoundManager.h"
@@ -99,6 +101,12 @@ public:
 
     bool End() const { return end_; }
     bool Cleared() const { return cleared_; }
+    // Why ManualStart found nothing playable here (a missing part, a course that cannot be built, a
+    // character that cannot be loaded); empty for a level that runs. Such a level ends at once.
+    const std::string& UnusableReason() const { return unusableReason_; }
+    // The same faults found in a level template without starting it: the parts a level needs and the
+    // values of its course.
+    static std::vector<engine::TemplateFault> CheckTemplate(const engine::GameObject& root);
     ::Player* Player() const { return player_.get(); }
     ::Goal* Goal() const { return goal_.get(); }
     ::Enemy* Enemy() const { return enemy_.get(); }
@@ -119,6 +127,7 @@ private:
 
     bool end_ = false;
     bool cleared_ = false;
+    std::string unusableReason_;
     engine::Handle<::Player> player_;
     engine::Handle<::Goal> goal_;
     engine::Handle<::Enemy> enemy_;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -16,6 +18,8 @@ public:
 
     // Builds the course; zFlipped mirrors it front to back.
     virtual void ManualStart(bool zFlipped) = 0;
+    // Why ManualStart could not build a playable course (one line per fault); empty when it could.
+    virtual const std::vector<std::string>& BuildErrors() const = 0;
     virtual void SetMaterial(std::shared_ptr<engine::Material> material) = 0;
     // Route time of the road point nearest to worldPoint (roughly the distance along the road).
     virtual float GetParameterizedPosition(const engine::Vector3& worldPoint) const = 0;

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -52,18 +51,86 @@ void RouteTerrain::ManualStart(bool zFlipped) {
     mesh_ = std::make_shared<engine::Mesh>("RouteTerrain");
     std::vector<RouteTerrainPoint*> points;
     CollectPoints(points, gameObject());
-    // Bad authored values leave the course empty, as a course without points is; play goes on.
-    try {
-        if (xMeshGridCount < 1)
-            throw std::invalid_argument("xMeshGridCount must be at least 1, got " + std::to_string(xMeshGridCount));
+    // The markers are visible while the course is authored, not in play.
+    for (RouteTerrainPoint* p : points)
+        if (auto* renderer = p->gameObject()->GetComponent<engine::MeshRenderer>()) renderer->setEnabled(false);
+    // Bad authored values leave the course empty; the level that holds it reports them once, with its
+    // file, and is not played.
+    buildErrors_.clear();
+    for (const engine::TemplateFault& fault : CheckCourse()) buildErrors_.push_back(fault.message);
+    if (buildErrors_.empty()) {
         Pelmo::Random32 random(static_cast<int>(NoiseSeed(points)));
         perlinNoise_ = std::make_unique<PerlinNoise>(persistence, octaves, tableResolution, tableWorldSize, random);
         MakeSplines(points, zFlipped);
-    } catch (const std::invalid_argument& e) {
-        engine::Log::Error("RouteTerrain \"" + gameObject()->name() + "\": " + e.what() + "; the course stays empty");
+    } else {
         ClearSplines();
     }
     UpdateMesh();
+}
+
+std::vector<engine::TemplateFault> RouteTerrain::CheckCourse() const {
+    std::vector<engine::TemplateFault> errors;
+    const std::string self = "RouteTerrain \"" + gameObject()->name() + "\": ";
+    auto refuseAt = [&](const engine::GameObject* object, const char* component, const char* field,
+                        const std::string& what) {
+        errors.push_back({object, component, field, self + what});
+    };
+    auto refuse = [&](const std::string& what, const char* field = "") {
+        refuseAt(gameObject(), kTypeName, field, what);
+    };
+    auto number = [](float v) { return Pelmo::TextFormat::Shortest(v); };
+    if (xMeshGridCount < 1 || xMeshGridCount > kMaxXMeshGridCount)
+        refuse("xMeshGridCount " + std::to_string(xMeshGridCount) + " is outside 1.." +
+                   std::to_string(kMaxXMeshGridCount),
+               "xMeshGridCount");
+    if (octaves < 1 || octaves > kMaxOctaves)
+        refuse("octaves " + std::to_string(octaves) + " is outside 1.." + std::to_string(kMaxOctaves), "octaves");
+    if (tableResolution < 1 || tableResolution > kMaxTableResolution)
+        refuse("tableResolution " + std::to_string(tableResolution) + " is outside 1.." +
+                   std::to_string(kMaxTableResolution),
+               "tableResolution");
+    if (!(tableWorldSize > 0.0f) || !std::isfinite(tableWorldSize))
+        refuse("tableWorldSize " + number(tableWorldSize) + " must be positive", "tableWorldSize");
+    if (!std::isfinite(persistence)) refuse("persistence " + number(persistence) + " must be finite", "persistence");
+    if (!std::isfinite(yScale)) refuse("yScale " + number(yScale) + " must be finite", "yScale");
+    if (!std::isfinite(uvScale)) refuse("uvScale " + number(uvScale) + " must be finite", "uvScale");
+
+    std::vector<RouteTerrainPoint*> points;
+    CollectPoints(points, gameObject());
+    if (static_cast<int>(points.size()) < kMinPointCount) {
+        refuse("has " + std::to_string(points.size()) + " control points; a course needs at least " +
+               std::to_string(kMinPointCount));
+        return errors;
+    }
+    const RouteTerrainPoint* previous = nullptr;
+    for (const RouteTerrainPoint* p : points) {
+        auto bad = [&](const char* field, float value, const char* rule) {
+            refuseAt(p->gameObject(), RouteTerrainPoint::kTypeName, field,
+                     PointName(p) + ": " + field + " " + number(value) + " " + rule);
+        };
+        if (!(p->SectorAngle() >= kMinSectorAngle && p->SectorAngle() <= 360.0f))
+            bad("sectorAngle", p->SectorAngle(), ("is outside " + number(kMinSectorAngle) + "..360").c_str());
+        if (!(p->Width() > 0.0f && p->Width() <= kMaxWidth))
+            bad("width", p->Width(), ("is outside (0, " + number(kMaxWidth) + "]").c_str());
+        if (!(p->TangentGridSize() > 0.0f) || !std::isfinite(p->TangentGridSize()))
+            bad("tangentGridSize", p->TangentGridSize(), "must be positive");
+        if (!(std::fabs(p->BumpFactor() * yScale) <= kMaxBumpHeight))
+            bad("bumpFactor", p->BumpFactor(), ("makes bumps higher than " + number(kMaxBumpHeight)).c_str());
+        if (!std::isfinite(p->MeshUpOffset())) bad("meshUpOffset", p->MeshUpOffset(), "must be finite");
+        const Vector3 position = p->transform()->position();
+        bool placed = true;
+        for (int axis = 0; axis < 3; ++axis)
+            if (!(std::fabs(position[axis]) <= kMaxCoordinate)) {
+                bad("position", position[axis], ("is beyond " + number(kMaxCoordinate)).c_str());
+                placed = false;
+                break;
+            }
+        if (placed && previous && (position - previous->transform()->position()).magnitude() < kMinPointSpacing)
+            refuseAt(p->gameObject(), "", "position",
+                     PointName(p) + " lies at the same place as " + PointName(previous));
+        previous = p;
+    }
+    return errors;
 }
 
 void RouteTerrain::SetMaterial(std::shared_ptr<engine::Material> material) {
@@ -71,11 +138,7 @@ void RouteTerrain::SetMaterial(std::shared_ptr<engine::Material> material) {
 }
 
 void RouteTerrain::CollectPoints(std::vector<RouteTerrainPoint*>& points, engine::GameObject* node) {
-    if (auto* point = node->GetComponent<RouteTerrainPoint>()) {
-        points.push_back(point);
-        // The markers are visible while the course is authored, not in play.
-        if (auto* renderer = node->GetComponent<engine::MeshRenderer>()) renderer->setEnabled(false);
-    }
+    if (auto* point = node->GetComponent<RouteTerrainPoint>()) points.push_back(point);
     for (engine::Transform* child : node->transform()->children())
         if (child->gameObject()->activeInHierarchy()) CollectPoints(points, child->gameObject());
 }
@@ -107,14 +170,6 @@ void RouteTerrain::MakeSplines(const std::vector<RouteTerrainPoint*>& points, bo
     std::vector<Vector3> positions, parameters, bumps, upDirections;
     std::vector<float> gaps;
     for (const RouteTerrainPoint* p : points) {
-        if (!std::isfinite(p->SectorAngle()) || p->SectorAngle() == 0.0f)
-            throw std::invalid_argument(PointName(p) + " has sectorAngle " +
-                                        Pelmo::TextFormat::Shortest(p->SectorAngle()) +
-                                        "; the cross-section needs a non-zero angle");
-        if (!(p->TangentGridSize() > 0.0f) || !std::isfinite(p->TangentGridSize()))
-            throw std::invalid_argument(PointName(p) + " has tangentGridSize " +
-                                        Pelmo::TextFormat::Shortest(p->TangentGridSize()) +
-                                        "; the ring step must be positive");
         Vector3 position = p->transform()->position();
         Vector3 up = p->transform()->up();
         if (zFlipped) {

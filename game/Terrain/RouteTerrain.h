@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/physics/MeshCollider.h"
@@ -13,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reference.h"
+#include "engine/scene/TemplateFault.h"
 #include "framework/spline/ConstSpline1d.h"
 #include "framework/spline/LinearSpline3d.h"
 #include "framework/spline/NaturalCubicSpline.h"
@@ -27,6 +29,18 @@ class RouteTerrain final : public engine::Component, public ITerrain {
 public:
     // A 16-bit index addresses this many vertices; a course that needs as many is cut short.
     static constexpr int kMaxVertexCount = 65536;
+    // Most cells across the road: two rings of them must fit the vertex limit.
+    static constexpr int kMaxXMeshGridCount = kMaxVertexCount / 2 - 1;
+    // Fewest control points of a course, and how far apart neighbours must at least lie.
+    static constexpr int kMinPointCount = 2;
+    static constexpr float kMinPointSpacing = 1e-3f;
+    // Limits of authored values beyond which a course is refused rather than built.
+    static constexpr float kMaxCoordinate = 1e6f;
+    static constexpr float kMinSectorAngle = 1;
+    static constexpr float kMaxWidth = 1e4f;
+    static constexpr float kMaxBumpHeight = 1e4f; // |yScale × bumpFactor|
+    static constexpr int kMaxOctaves = 64;
+    static constexpr int kMaxTableResolution = 1024;
 
     // Author-set: where the course mesh is shown and collided with.
     engine::ComponentRef<engine::MeshFilter> meshFilter;
@@ -58,6 +72,12 @@ public:
     engine::Quaternion CalcInterpolatedPose(const engine::Vector3& worldPoint,
                                             float parameterizedPosition) const override;
 
+    // What in the authored values keeps this course from making a road, one fault per value, each message
+    // naming the object and the value; empty for a sound course. Nothing is built or allocated to find out.
+    std::vector<engine::TemplateFault> CheckCourse() const;
+    // The faults that left the course empty at ManualStart; empty when it was built.
+    const std::vector<std::string>& BuildErrors() const override { return buildErrors_; }
+
     // The course mesh ("RouteTerrain"), shared by the mesh renderer and the mesh collider; made by ManualStart.
     const engine::MeshPtr& mesh() const { return mesh_; }
 
@@ -72,7 +92,6 @@ public:
 private:
     // Markers of this object and its active descendants, parents before children, in child order.
     static void CollectPoints(std::vector<RouteTerrainPoint*>& points, engine::GameObject* node);
-    // Throws std::invalid_argument naming the point whose values cannot make a road.
     void MakeSplines(const std::vector<RouteTerrainPoint*>& points, bool zFlipped);
     void UpdateMesh();
     void ClearSplines();
@@ -86,4 +105,5 @@ private:
     PlateauCubicSpline parameterSpline2_;
     LinearSpline3d upVectorSpline_;
     ConstSpline1d gapSpline_;
+    std::vector<std::string> buildErrors_;
 };

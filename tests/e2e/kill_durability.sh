@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs killed with SIGKILL at random moments restart with a readable record whose level index never goes
-# back: every save is committed before the game goes on.
+# A hundred runs killed with SIGKILL at random moments restart with a readable record whose level index
+# never goes back (every save is committed before the game goes on), and no kill leaves the data folder
+# locked against the next start.
 set -euo pipefail
 bin=$1
 dir=$2
 rm -rf "$dir" && mkdir -p "$dir"
 RANDOM=42 # the same moments on every run of this test
+kills=${HP_KILLS:-100}
 
 level_index() {
   sqlite3 "$dir/data/halfpipe.db" \
@@ -14,21 +16,26 @@ level_index() {
 }
 
 last=0
-for i in $(seq 1 10); do
+for i in $(seq 1 "$kills"); do
   "$bin" --headless --bot --seconds 100000 --seed 3 --data-dir "$dir/data" >/dev/null 2>&1 &
   pid=$!
-  sleep "$((RANDOM % 25 + 5))e-1"
+  sleep "$((RANDOM % 23 + 2))e-1"
   kill -9 "$pid"
   wait "$pid" 2>/dev/null || true
 
+  set +e
   "$bin" --headless --frames 2 --seed 3 --data-dir "$dir/data" --log "$dir/restart$i.log" >/dev/null 2>&1
-  if grep -q "Unreadable\|EXCEPTION" "$dir/restart$i.log"; then
-    echo "restart $i found a damaged record:"
-    grep "Unreadable\|EXCEPTION" "$dir/restart$i.log"
+  rc=$?
+  set -e
+  [ "$rc" -eq 0 ] || { echo "restart $i after a kill exited $rc:"; tail -3 "$dir/restart$i.log"; exit 1; }
+  if grep -q "Unreadable\|EXCEPTION\|in use by another" "$dir/restart$i.log"; then
+    echo "restart $i found a damaged record or a stale lock:"
+    grep "Unreadable\|EXCEPTION\|in use by another" "$dir/restart$i.log"
     exit 1
   fi
   now=$(level_index)
   [ "${now:-0}" -ge "$last" ] || { echo "restart $i: level index went back from $last to $now"; exit 1; }
   last=${now:-0}
+  rm -f "$dir/restart$i.log"
 done
-echo "ok: ten kills, level index reached $last"
+echo "ok: $kills kills, level index reached $last"

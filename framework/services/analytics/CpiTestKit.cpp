@@ -1,6 +1,7 @@
 #include "framework/services/analytics/CpiTestKit.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/JsonRecord.h"
 #include "engine/core/Log.h"
@@ -101,7 +102,8 @@ void CpiTestKit::OnLevelEnd(bool justLooped) {
                              {Analytics::Param("level_index", saveData_.levelIndex),
                               Analytics::Param("total_play_time", saveData_.totalPlayTime)});
     }
-    ++saveData_.levelIndex;
+    // The count stops at the largest value instead of wrapping round.
+    if (saveData_.levelIndex < std::numeric_limits<int>::max()) ++saveData_.levelIndex;
     Save();
 }
 

@@ -78,5 +78,26 @@ TEST(JsonRecord, ErrorsNameTheFieldOrThePlace) {
     }
 }
 
+// Parsed values know their line, and a field of the wrong type reports the line of its value.
+TEST(JsonRecord, ValuesKeepTheirLineAndFieldErrorsCarryIt) {
+    const std::string text = "{\n  \"level\": 4,\n  \"gains\": [\n    {\"p\": 2},\n    {\"p\":\n \"fast\"}\n  ],\n"
+                             "  \"name\": \"x\"\n}";
+    const JsonValue json = JsonValue::Parse(text);
+    EXPECT_EQ(json.line(), 1);
+    EXPECT_EQ(json.find("level")->line(), 2);
+    EXPECT_EQ(json.find("gains")->line(), 3);
+    EXPECT_EQ((*json.find("gains"))[0].line(), 4);
+    EXPECT_EQ(json.find("name")->line(), 8);
+    EXPECT_EQ(JsonValue(5).line(), 0);
+    Record r;
+    try {
+        FromJson(json, r);
+        FAIL();
+    } catch (const JsonError& e) {
+        EXPECT_EQ(e.line, 6) << e.what();
+        EXPECT_EQ(std::string(e.what()), "gains[1].p: expected number, got string");
+    }
+}
+
 } // namespace
 } // namespace engine

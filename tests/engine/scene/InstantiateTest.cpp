@@ -97,17 +97,29 @@ TEST_F(InstantiateTest, ParentPlacementKeepsLocalOrWorldPose) {
     EXPECT_EQ(world->transform()->parent(), parent->transform());
 }
 
-TEST_F(InstantiateTest, LoadErrorsNameFileObjectAndField) {
+// Every load error is a ResourceError naming the file and, where the text has one, the line of the value.
+TEST_F(InstantiateTest, LoadErrorsNameFileLineObjectAndField) {
     struct Case {
         const char* text;
-        const char* expected;
+        const char* expected; // follows "<file>:"
     } cases[] = {
-        {R"({ "name": "R", "components": [ { "type": "NoSuchThing" } ] })", "NoSuchThing"},
-        {R"({ "name": "R", "children": [ { "name": "A", "components": [ { "type": "TestLimb", "mass": "heavy" } ] } ] })",
-         "mass"},
+        {"{ \"name\": \"R\",\n  \"components\": [ { \"type\": \"NoSuchThing\" } ] }",
+         "2: object 'R': unknown component type 'NoSuchThing'"},
+        {"{ \"name\": \"R\", \"children\": [\n { \"name\": \"A\", \"components\": [ { \"type\": \"TestLimb\",\n"
+         "  \"mass\": \"heavy\" } ] } ] }",
+         "3: object 'A': component TestLimb: mass: expected number, got string"},
         {R"({ "name": "R", "children": [ { "name": "A", "components": [ { "type": "TestLimb", "target": "Nope" } ] } ] })",
-         "no object at path \"Nope\""},
-        {"{ \"name\": \"R\",\n  \"children\": [ }", ".json:2:"},
+         "1: object 'A': component TestLimb: field 'target': no object at path \"Nope\""},
+        {"{ \"name\": \"R\",\n  \"children\": [ }", "2:"},
+        {"{ \"name\": \"R\",\n  \"children\": { \"name\": \"A\" } }",
+         "2: object 'R': \"children\": expected an array, got object"},
+        {"{ \"name\": \"R\", \"components\": \"TestLimb\" }",
+         "1: object 'R': \"components\": expected an array, got string"},
+        {"{ \"name\": \"R\",\n\n  \"position\": [1e308, 0, 0] }",
+         "3: object 'R': \"position\": 1e+308 is out of the range of a float"},
+        {"{ \"name\": \"R\", \"children\": [ 5 ] }", "1: an object entry is not a JSON object"},
+        {"{ \"name\": \"R\", \"components\": [ { \"type\": \"TestLimb\", \"enabled\": 1 } ] }",
+         "1: object 'R': \"enabled\": expected bool, got number"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -116,10 +128,10 @@ TEST_F(InstantiateTest, LoadErrorsNameFileObjectAndField) {
         try {
             Resources::LoadTemplate(name);
             ADD_FAILURE() << "no error for " << c.text;
-        } catch (const std::exception& e) {
-            std::string what = e.what();
-            EXPECT_NE(what.find(name), std::string::npos) << what;
-            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+        } catch (const ResourceError& e) {
+            const std::string what = e.what();
+            const std::string file = (dir_ / (name + ".json")).string() + ":";
+            EXPECT_EQ(what.rfind(file + c.expected, 0), 0u) << what;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/services/LocalAnalytics.h"
 #include "engine/services/LocalAttribution.h"
+#include "engine/services/ServiceRecords.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/PlayerPrefs.h"
 
@@ -86,4 +87,29 @@ TEST_F(LocalBackEnds, AnalyticsCheckFailsWithoutADatabase) {
     Tick(1);
     Log::SetStderrEnabled(true);
     EXPECT_EQ(status, LocalAnalytics::kStatusUnavailable);
+}
+
+// The event tables keep a bounded number of rows: the oldest go first, their parameters with them.
+TEST_F(LocalBackEnds, EventTablesKeepTheNewestRowsWithinTheBound) {
+    Database& db = *PlayerPrefs::Database();
+    LocalAnalytics::LogEvent("first", {});
+    for (int i = 0; i < 30; ++i)
+        LocalAnalytics::LogEvent("e" + std::to_string(i), {AnalyticsParameter{"i", AnalyticsParameter::Kind::Int, i}});
+    ServiceRecords::KeepNewest(db, 20, "analytics_events", "analytics_event_params", "event_id");
+    auto count = [&](const char* sql) {
+        Statement st = db.Prepare(sql);
+        st.Step();
+        return st.Int(0);
+    };
+    EXPECT_EQ(count("SELECT count(*) FROM analytics_events"), 18); // trimmed to nine tenths of the bound
+    EXPECT_EQ(count("SELECT count(*) FROM analytics_events WHERE name = 'e29'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM analytics_events WHERE name = 'first'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM analytics_event_params"), 18);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM analytics_event_params WHERE event_id NOT IN (SELECT id FROM analytics_events)"),
+        0);
+    // Within the bound nothing goes.
+    ServiceRecords::KeepNewest(db, 20, "analytics_events", "analytics_event_params", "event_id");
+    EXPECT_EQ(count("SELECT count(*) FROM analytics_events"), 18);
+    EXPECT_EQ(ServiceRecords::MaxRows(), 5000); // the shipped settings
 }

@@ -232,3 +232,33 @@ TEST_F(LaunchTest, OverridesSteerTheRunButAnalyticsHearsTheStoredGroups) {
         hc::AbTestOverrides::Set({});
     }
 }
+
+// A save that cannot be written brings up the notice and keeps the record in memory; the next save that
+// works writes it and takes the notice down.
+TEST_F(LaunchTest, FailedSaveShowsTheNoticeUntilASaveSucceedsAndNothingIsLost) {
+    FixtureTests tests;
+    hc::SystemService* service = Launch(tests);
+    GameRecord record{5, 1};
+    ASSERT_TRUE(service->SaveUserData(record));
+    EXPECT_EQ(service->GetSaveNotice(), nullptr) << "no notice while saving works";
+
+    engine::PlayerPrefs::Close(); // the disk goes away
+    record.levelIndex = 2;
+    service->SaveUserData(record);
+    ASSERT_NE(service->GetSaveNotice(), nullptr);
+    EXPECT_TRUE(service->GetSaveNotice()->Visible());
+    EXPECT_EQ(service->GetSaveNotice()->Message(), hc::SaveNotice::kSaveFailedText);
+    EXPECT_TRUE(Logged(engine::LogLevel::Warning, "SaveNotice: Progress could not be saved."));
+    record.levelIndex = 3;
+    service->SaveUserData(record);
+    EXPECT_TRUE(service->GetSaveNotice()->Visible()) << "it stays while saves fail";
+
+    OpenStore(); // the disk is back: the next save point writes what was kept
+    record.levelIndex = 4;
+    service->SaveUserData(record);
+    EXPECT_FALSE(service->GetSaveNotice()->Visible());
+    EXPECT_TRUE(Logged(engine::LogLevel::Info, "SaveNotice: progress is saved again"));
+    Relaunch();
+    hc::SystemService* again = Launch(tests);
+    EXPECT_EQ(again->LoadUserData<GameRecord>().levelIndex, 4);
+}

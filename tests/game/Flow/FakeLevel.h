@@ -22,6 +22,7 @@ public:
     bool noEnemy = false;
     bool hasGround = true;
     float groundY = 0;
+    std::string unusableReason; // set: the level cannot start and ends at once
 
     // Recorded.
     int starts = 0;
@@ -35,6 +36,7 @@ public:
     void Fields(engine::FieldVisitor& v) override {
         Field(v, "fogDensity", fogDensity);
         Field(v, "noEnemy", noEnemy);
+        Field(v, "unusableReason", unusableReason);
     }
     void ManualStart(Pelmo::SoundManager*, const std::string& man, std::optional<engine::Vector3>, int, int,
                      engine::GameObject* enemy, const std::string& enemyMan, int, int, Pelmo::HyperCasual::IVibrator*,
@@ -43,6 +45,7 @@ public:
         manName = man;
         enemyTemplate = enemy;
         enemyManName = enemyMan;
+        if (!unusableReason.empty()) end = true;
     }
     void ManualFixedUpdate(float, Pelmo::PointerState&, float) override { ++fixedSteps; }
     void ManualUpdate(float, engine::Camera*) override { ++frames; }
@@ -59,6 +62,7 @@ public:
 
     bool End() const override { return end; }
     bool Cleared() const override { return cleared; }
+    std::string UnusableReason() const override { return unusableReason; }
     PlayerView Player() const override { return player; }
     engine::Quaternion RoadPose() const override { return roadPose; }
     engine::Vector3 RoadCenter() const override { return roadCenter; }

@@ -61,6 +61,10 @@ protected:
             dir.Write("content/Levels/Test/L" + std::to_string(i) + ".json",
                       "{ \"name\": \"L" + std::to_string(i) + "\", \"components\": [ { \"type\": \"FakeLevel\" } ] }");
         }
+        // The table's characters have templates of their own; the scripted levels never start them.
+        for (const char* man : {"ManA", "ManB"})
+            dir.Write(std::string("content/Men/") + man + ".json",
+                      std::string("{ \"name\": \"") + man + "\", \"components\": [ { \"type\": \"ManDefault\" } ] }");
         dir.Write("content/LevelTables/42.json",
                   "{ \"rootPath\": \"Test\", \"levelNames\": [" + names +
                       "], \"men\": [ { \"name\": \"ManA\", \"price\": 0 }, { \"name\": \"ManB\", \"price\": 500 } ]" +

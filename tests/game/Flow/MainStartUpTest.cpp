@@ -15,7 +15,9 @@ struct PhysicsFpsCase {
 
 class MainPhysicsFps : public MainFixture, public ::testing::WithParamInterface<PhysicsFpsCase> {};
 
-TEST_P(MainPhysicsFps, RateInsideSixtyToFourEightyIsTakenOtherwiseLogged) {
+// Outside the range the table's default rate is used: the engine's own default step is too coarse for the
+// characters to keep their balance.
+TEST_P(MainPhysicsFps, RateInsideSixtyToFourEightyIsTakenOtherwiseLoggedAndTheDefaultRateUsed) {
     const auto [fps, accepted] = GetParam();
     WriteTable("\"physicsFps\": " + std::to_string(fps));
     engine::Time::setFixedDeltaTime(0.02f);
@@ -24,15 +26,18 @@ TEST_P(MainPhysicsFps, RateInsideSixtyToFourEightyIsTakenOtherwiseLogged) {
         EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 1.0f / static_cast<float>(fps));
         EXPECT_FALSE(Logged(LogLevel::Error, "Invalid physicsFps: " + std::to_string(fps)));
     } else {
-        EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
+        EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 1.0f / LevelTable::DefaultPhysicsFps);
         EXPECT_TRUE(Logged(LogLevel::Error, "Invalid physicsFps: " + std::to_string(fps)));
+        EXPECT_TRUE(Logged(LogLevel::Warning, dir.path() + "/content/LevelTables/42.json: physicsFps " +
+                                                  std::to_string(fps) + " is outside 60..480; playing at 240"));
     }
     EXPECT_NE(Level(), nullptr) << "the game goes on with either step";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, MainPhysicsFps,
                          ::testing::Values(PhysicsFpsCase{60, true}, PhysicsFpsCase{480, true},
-                                           PhysicsFpsCase{59, false}, PhysicsFpsCase{481, false}));
+                                           PhysicsFpsCase{59, false}, PhysicsFpsCase{481, false},
+                                           PhysicsFpsCase{0, false}, PhysicsFpsCase{-240, false}));
 
 TEST_F(MainStartUp, LegacyLevelIndexAboveSavedProgressRaisesAndSavesIt) {
     WriteTable("", 12);

@@ -276,42 +276,63 @@ TEST_F(RouteTerrainTest, PointsOnInactiveObjectsAreIgnored) {
     EXPECT_NEAR(t->routeSpline().EndTime(), 100, 1e-4f);
 }
 
-TEST_F(RouteTerrainTest, CourseWithoutARoadStaysEmpty) {
+// Values that cannot make a road are refused before anything is built, each with the object and the value
+// named; the course stays empty and its road queries stay defined.
+TEST_F(RouteTerrainTest, DegenerateCourseIsRefusedWithTheObjectAndTheValueNamed) {
     struct Case {
         const char* name;
         std::vector<CoursePoint> points;
-        const char* error; // nullptr: no error
+        const char* error; // the first fault, as logged (the rest of the line follows)
+        int xMeshGridCount = kCells;
         int octaves = 48;
     };
-    CoursePoint flat{{0, 0, 50}};
-    flat.sectorAngle = 0;
-    CoursePoint stuck{{0, 0, 50}};
-    stuck.tangentGridSize = 0;
+    auto with = [](auto change) {
+        std::vector<CoursePoint> points = Straight();
+        change(points[1]);
+        return points;
+    };
     const std::vector<Case> cases = {
-        {"no points", {}, nullptr},
-        {"one point", {{{0, 0, 0}}}, nullptr},
-        {"flat section", {{{0, 0, 0}}, flat}, "RouteTerrain \"Terrain\": point \"Point1\" has sectorAngle 0;"},
-        {"no ring step", {{{0, 0, 0}}, stuck}, "RouteTerrain \"Terrain\": point \"Point1\" has tangentGridSize 0;"},
-        {"no octaves", Straight(), "RouteTerrain \"Terrain\": PerlinNoise: octaves must be at least 1", 0},
+        {"no points", {}, "RouteTerrain \"Terrain\": has 0 control points; a course needs at least 2"},
+        {"one point", {{{0, 0, 0}}}, "RouteTerrain \"Terrain\": has 1 control points; a course needs at least 2"},
+        {"same place", {{{0, 0, 0}}, {{0, 0, 0}}}, "RouteTerrain \"Terrain\": point \"Point1\" lies at the same place"},
+        {"flat section", with([](CoursePoint& p) { p.sectorAngle = 0; }),
+         "RouteTerrain \"Terrain\": point \"Point1\": sectorAngle 0 is outside 1..360"},
+        {"inverted section", with([](CoursePoint& p) { p.sectorAngle = -90; }),
+         "RouteTerrain \"Terrain\": point \"Point1\": sectorAngle -90 is outside 1..360"},
+        {"no width", with([](CoursePoint& p) { p.width = 0; }),
+         "RouteTerrain \"Terrain\": point \"Point1\": width 0 is outside (0, 10000]"},
+        {"negative width", with([](CoursePoint& p) { p.width = -5; }),
+         "RouteTerrain \"Terrain\": point \"Point1\": width -5 is outside (0, 10000]"},
+        {"no ring step", with([](CoursePoint& p) { p.tangentGridSize = 0; }),
+         "RouteTerrain \"Terrain\": point \"Point1\": tangentGridSize 0 must be positive"},
+        {"huge bumps", with([](CoursePoint& p) { p.bumpFactor = 1e30f; }),
+         "RouteTerrain \"Terrain\": point \"Point1\": bumpFactor 1e+30 makes bumps higher than 10000"},
+        {"far away", with([](CoursePoint& p) { p.position.x = 1e30f; }),
+         "RouteTerrain \"Terrain\": point \"Point1\": position 1e+30 is beyond 1e+06"},
+        {"no cells", Straight(), "RouteTerrain \"Terrain\": xMeshGridCount 0 is outside 1..32767", 0},
+        {"negative cells", Straight(), "RouteTerrain \"Terrain\": xMeshGridCount -3 is outside 1..32767", -3},
+        // Would ask for billions of vertices a ring: refused before any is made.
+        {"absurd cells", Straight(), "RouteTerrain \"Terrain\": xMeshGridCount 2147483647 is outside 1..32767",
+         2147483647},
+        {"no octaves", Straight(), "RouteTerrain \"Terrain\": octaves 0 is outside 1..64", kCells, 0},
     };
     for (const Case& c : cases) {
         log.lines.clear();
         RouteTerrain* t = MakeCourse(c.points);
+        t->xMeshGridCount = c.xMeshGridCount;
         t->octaves = c.octaves;
         t->ManualStart(false);
         EXPECT_EQ(t->mesh()->vertexCount(), 0) << c.name;
-        ASSERT_FALSE(log.lines.empty()) << c.name;
+        ASSERT_FALSE(t->BuildErrors().empty()) << c.name;
+        EXPECT_EQ(t->BuildErrors()[0].rfind(c.error, 0), 0u) << t->BuildErrors()[0];
+        ASSERT_EQ(log.lines.size(), 1u) << c.name; // the level that holds the course reports the faults
         EXPECT_EQ(log.lines.back().message, "RouteTerrain: vertices=0 Len=0") << c.name;
-        if (c.error) {
-            ASSERT_EQ(log.lines.size(), 2u) << c.name;
-            EXPECT_EQ(log.lines[0].level, engine::LogLevel::Error) << c.name;
-            EXPECT_EQ(log.lines[0].message.rfind(c.error, 0), 0u) << log.lines[0].message;
-        }
         // The road queries stay defined.
         EXPECT_EQ(t->GetProgress(t->GetParameterizedPosition({1, 2, 3})), 0.0f) << c.name;
         EXPECT_TRUE(std::isfinite(t->GetRoadWidth(0))) << c.name;
         EXPECT_TRUE(t->CalcInterpolatedPose({1, 2, 3}, 0).IsFinite()) << c.name;
     }
+    EXPECT_TRUE(MakeCourse(Straight())->CheckCourse().empty());
 }
 
 } // namespace
