@@ -2,7 +2,12 @@
 
 #include <al.h>
 #include <alc.h>
+#if __has_include(<alext.h>)
 #include <alext.h>
+#else
+// The browser's OpenAL has no extension header; its output never reports a loss (the extension is absent).
+#define ALC_CONNECTED 0x313
+#endif
 
 #include <unordered_map>
 #include <vector>

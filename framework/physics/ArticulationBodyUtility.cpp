@@ -1,8 +1,7 @@
 #include "framework/physics/ArticulationBodyUtility.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -134,7 +133,8 @@ void ArticulationBodyUtility::SetState(ArticulationBody* root, const State& stat
     root->SetJointVelocities(velocities);
     root->SetJointForces(forces);
     if (count != positions.size())
-        engine::Log::Warning(fmt::format("all dof value not filled. {}/{}", count, positions.size()));
+        engine::Log::Warning("all dof value not filled. " + std::to_string(count) + "/" +
+                             std::to_string(positions.size()));
 }
 
 } // namespace Pelmo
