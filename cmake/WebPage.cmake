@@ -1,5 +1,5 @@
-# The browser build of the game: halfpipe.html (from web/shell.html), halfpipe.js, halfpipe.wasm and
-# halfpipe.data (the content, preloaded into the page's file system before the game starts). The files work
+# The browser build of the game: index.html (from web/shell.html), index.js, index.wasm and index.data (the
+# content, preloaded into the page's file system before the game starts). The files work
 # as they are on any static web host.
 set(HP_WEB_GENERATED_CONTENT "" CACHE PATH "The desktop build's generated content folder (build/content)")
 if(NOT IS_DIRECTORY "${HP_WEB_GENERATED_CONTENT}/Sounds")
@@ -8,7 +8,8 @@ endif()
 
 set(hp_web_dir ${CMAKE_SOURCE_DIR}/web)
 set(hp_web_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-set_target_properties(halfpipe PROPERTIES SUFFIX ".html")
+# index.html: static hosts open it for the folder's address.
+set_target_properties(halfpipe PROPERTIES OUTPUT_NAME index SUFFIX ".html")
 target_link_options(halfpipe PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
