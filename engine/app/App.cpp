@@ -12,6 +12,12 @@
 #include "engine/scene/DrivenComponents.h"
 #include "engine/scene/Scene.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/storage/PlayerPrefs.h"
+#endif
+
 namespace engine {
 
 namespace {
@@ -74,33 +80,67 @@ void App::Frame(double dt) {
     for (auto& m : Modules()) m->Render();
 }
 
-int App::Run(const LoopLimits& limits) {
-    AppModule* clock = nullptr;
-    for (auto& m : Modules())
-        if (m->Now() >= 0) clock = m.get();
-    double last = clock ? clock->Now() : WallClock();
+struct App::LoopState {
+    LoopLimits limits;
+    AppModule* clock = nullptr; // the module owning the real clock; none headless
+    double last = 0;            // clock time of the last frame
     int64_t frames = 0;
-    const double startTime = Time::unscaledTime();
-    while (!Application::quitRequested()) {
-        bool open = true;
-        for (auto& m : Modules()) open = m->PollEvents() && open;
-        if (!open) break;
-        double dt = kHeadlessFrameSeconds;
-        if (clock) {
-            double now = clock->Now();
-            dt = std::max(now - last, 1e-6);
-            last = now;
-        }
-        Frame(dt);
-        ++frames;
-        if (limits.frames && frames >= *limits.frames) break;
-        if (limits.seconds && Time::unscaledTime() - startTime >= *limits.seconds - 1e-9) break;
-        if (clock) {
+    double startTime = 0;
+};
+
+bool App::Turn(LoopState& s) {
+    if (Application::quitRequested()) return false;
+    bool open = true;
+    for (auto& m : Modules()) open = m->PollEvents() && open;
+    if (!open) return false;
+    double dt = kHeadlessFrameSeconds;
+    if (s.clock) {
+        double now = s.clock->Now();
+        dt = std::max(now - s.last, 1e-6);
+        s.last = now;
+    }
+    Frame(dt);
+    ++s.frames;
+    if (s.limits.frames && s.frames >= *s.limits.frames) return false;
+    if (s.limits.seconds && Time::unscaledTime() - s.startTime >= *s.limits.seconds - 1e-9) return false;
+    return true;
+}
+
+int App::Run(const LoopLimits& limits) {
+    LoopState s;
+    s.limits = limits;
+    for (auto& m : Modules())
+        if (m->Now() >= 0) s.clock = m.get();
+    s.last = s.clock ? s.clock->Now() : WallClock();
+    s.startTime = Time::unscaledTime();
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: it calls one turn per display frame and main never returns. A run that
+    // ends (a limit, a quit request) stops the calls; progress was saved as the game went, and once more here.
+    static LoopState browser;
+    browser = s;
+    emscripten_set_main_loop_arg(
+        [](void* state) {
+            try {
+                if (Turn(*static_cast<LoopState*>(state))) return;
+            } catch (const std::exception& e) {
+                // On the desktop this ends the process; here the page stays, so say why the game stopped.
+                Log::Exception(e.what(), "frame");
+                Application::Quit(3);
+            }
+            emscripten_cancel_main_loop();
+            PlayerPrefs::Save();
+            Log::Info("The run ended with exit code " + std::to_string(Application::exitCode()) + ".");
+        },
+        &browser, 0, true);
+#else
+    while (Turn(s)) {
+        if (s.clock) {
             int fps = Application::targetFrameRate();
             double target = fps > 0 ? 1.0 / fps : 1.0 / Screen::refreshRate();
-            clock->WaitForNextFrame(last, target);
+            s.clock->WaitForNextFrame(s.last, target);
         }
     }
+#endif
     return Application::exitCode();
 }
 

@@ -1,5 +1,6 @@
 // The app loop: a fixed-step accumulator for physics steps and a render-frame loop. With a window the
-// clock is real; headless it is virtual (a fixed frame length), so a run with a given seed repeats.
+// clock is real; headless it is virtual (a fixed frame length), so a run with a given seed repeats. In a
+// browser the page calls the loop's turns, one per display frame.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,10 @@ public:
     static void Frame(double dt);
 
 private:
+    struct LoopState;
     static std::vector<std::unique_ptr<AppModule>>& Modules();
+    // One turn of the loop: events, a frame, the limits. False when the run is over.
+    static bool Turn(LoopState& state);
 };
 
 } // namespace engine

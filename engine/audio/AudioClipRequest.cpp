@@ -3,6 +3,7 @@
 #include "engine/audio/AudioDecoder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/platform/Application.h"
 
 namespace engine {
 
@@ -16,7 +17,9 @@ std::shared_ptr<AudioClipRequest> AudioClipRequest::Start(const std::string& pat
         Log::Error(r->error_);
         return r;
     }
-    r->pending_ = std::async(std::launch::async, [path, f = *file] { return DecodeAudioFile(path, f); });
+    // Without worker threads (the browser) the decode is deferred to the first poll of the request.
+    auto launch = Application::workerThreadsAvailable() ? std::launch::async : std::launch::deferred;
+    r->pending_ = std::async(launch, [path, f = *file] { return DecodeAudioFile(path, f); });
     return r;
 }
 
@@ -35,7 +38,7 @@ void AudioClipRequest::Collect() {
 }
 
 bool AudioClipRequest::isDone() {
-    if (!done_ && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) Collect();
+    if (!done_ && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout) Collect();
     return done_;
 }
 

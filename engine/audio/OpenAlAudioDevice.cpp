@@ -2,14 +2,31 @@
 
 #include <al.h>
 #include <alc.h>
+#if __has_include(<alext.h>)
 #include <alext.h>
+#else
+// The browser's OpenAL has no extension header; its output never reports a loss (the extension is absent).
+#define ALC_CONNECTED 0x313
+#endif
 
 #include <unordered_map>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+// Browsers keep a page silent until its first touch, click or key; emscripten's OpenAL resumes its audio
+// context then.
+bool PageMaySound() {
+    return EM_ASM_INT({ return AL.currentCtx && AL.currentCtx.audioCtx.state == 'running' ? 1 : 0; }) != 0;
+}
+#endif
+
 class OpenAlAudioDevice final : public AudioDevice {
 public:
     OpenAlAudioDevice(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
@@ -74,6 +91,16 @@ public:
     void Play(Voice v) override {
         State& s = voices_[v];
         if (!s.clip) return;
+#ifdef __EMSCRIPTEN__
+        if (!PageMaySound()) {
+            // Loops start once the page may sound; a one-shot is dropped, as the browser would drop it.
+            ALint loop = AL_FALSE;
+            alGetSourcei(s.source, AL_LOOPING, &loop);
+            s.held = loop == AL_TRUE;
+            waitingForPage_ = waitingForPage_ || s.held;
+            return;
+        }
+#endif
         if (allPaused_)
             s.held = true;
         else
@@ -135,6 +162,16 @@ public:
     }
 
     void Advance(double) override {
+#ifdef __EMSCRIPTEN__
+        if (waitingForPage_ && !allPaused_ && PageMaySound()) {
+            waitingForPage_ = false;
+            for (State& s : voices_)
+                if (s.used && s.held) {
+                    s.held = false;
+                    alSourcePlay(s.source);
+                }
+        }
+#endif
         // Buffers of clips that nobody holds any more are freed; no source can still use them.
         for (auto it = buffers_.begin(); it != buffers_.end();) {
             if (it->second.clip.expired()) {
@@ -186,6 +223,9 @@ private:
     std::string name_;
     bool canDetectLoss_ = false;
     bool allPaused_ = false;
+#ifdef __EMSCRIPTEN__
+    bool waitingForPage_ = false; // loops held until the browser lets the page sound
+#endif
     std::vector<State> voices_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
 };

@@ -28,7 +28,14 @@ namespace Application {
 int targetFrameRate() { return A().targetFrameRate; }
 void setTargetFrameRate(int fps) { A().targetFrameRate = fps <= 0 ? -1 : fps; }
 std::string version() { return HP_VERSION; }
+#ifdef __EMSCRIPTEN__
+std::string platformFamily() { return "WebGL"; }
+// Worker threads in a page need cross-origin isolation, which a plain static host does not give.
+bool workerThreadsAvailable() { return false; }
+#else
 std::string platformFamily() { return "Linux"; }
+bool workerThreadsAvailable() { return true; }
+#endif
 bool isFocused() { return A().focused; }
 void setFocused(bool f) { A().focused = f; }
 int processorCount() {

@@ -8,10 +8,13 @@ namespace engine::Application {
 int targetFrameRate();
 void setTargetFrameRate(int fps);
 std::string version();        // "0.1.0"
-std::string platformFamily(); // "Linux", "Android", ...
+std::string platformFamily(); // "Linux", "WebGL", "Android", ...
 bool isFocused();
 void setFocused(bool focused); // the window layer reports focus changes
 int processorCount();
+// False where the platform runs everything on the main thread (the browser build): work meant for a
+// worker runs inline instead, with the same results.
+bool workerThreadsAvailable();
 bool isHeadless();
 void setHeadless(bool headless);
 // Asks the loop to end after this frame with the given exit code.

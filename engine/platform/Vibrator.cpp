@@ -5,10 +5,15 @@
 
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 class SdlRumbleVibrator final : public VibratorDevice {
 public:
     explicit SdlRumbleVibrator(SDL_Haptic* haptic) : haptic_(haptic) {}
@@ -46,6 +51,25 @@ std::unique_ptr<VibratorDevice> OpenSdlRumble() {
     Log::Info("Vibrator: no rumble device; vibration is recorded only");
     return nullptr;
 }
+#else
+// Phones' browsers vibrate through the page (the vibration API); desktop browsers have no vibrator.
+class BrowserVibrator final : public VibratorDevice {
+public:
+    bool HasVibrator() const override { return true; }
+    bool Vibrate(int milliseconds) override {
+        return EM_ASM_INT({ return navigator.vibrate($0) ? 1 : 0; }, milliseconds) != 0;
+    }
+};
+
+std::unique_ptr<VibratorDevice> OpenBrowserVibrator() {
+    if (!EM_ASM_INT({ return ('vibrate' in navigator) && navigator.maxTouchPoints > 0 ? 1 : 0; })) {
+        Log::Info("Vibrator: the browser cannot vibrate; vibration is recorded only");
+        return nullptr;
+    }
+    Log::Info("Vibrator: the browser's vibration");
+    return std::make_unique<BrowserVibrator>();
+}
+#endif
 
 std::unique_ptr<VibratorDevice>& Slot() {
     static std::unique_ptr<VibratorDevice> device;
@@ -60,7 +84,11 @@ bool RecordingVibrator::Vibrate(int milliseconds) {
 
 VibratorDevice& VibratorDevice::Current() {
     if (!Slot()) {
+#ifdef __EMSCRIPTEN__
+        Slot() = OpenBrowserVibrator();
+#else
         Slot() = OpenSdlRumble();
+#endif
         if (!Slot()) Slot() = std::make_unique<RecordingVibrator>(false);
     }
     return *Slot();

@@ -5,6 +5,11 @@
 
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -18,6 +23,11 @@ namespace engine {
 namespace {
 // Android's baseline density, for displays that do not report theirs.
 constexpr float kDefaultDpi = 160.0f;
+#ifdef __EMSCRIPTEN__
+constexpr const char* kContextKind = "WebGL 2";
+#else
+constexpr const char* kContextKind = "OpenGL 3.3 core";
+#endif
 } // namespace
 
 struct WindowModule::Impl : SdlEvents::WindowSink {
@@ -45,6 +55,16 @@ struct WindowModule::Impl : SdlEvents::WindowSink {
             Screen::SetRefreshRate(60, 1);
         }
         float ddpi = 0;
+#ifdef __EMSCRIPTEN__
+        // A page knows its pixel ratio, not the screen's density. On touch devices a CSS pixel is about the
+        // 160-dpi baseline; desktop browsers use 96 per inch.
+        bool touch = EM_ASM_INT({ return navigator.maxTouchPoints > 0 ? 1 : 0; }) != 0;
+        ddpi = static_cast<float>(emscripten_get_device_pixel_ratio()) * (touch ? kDefaultDpi : 96.0f);
+        Log::Info("The page's pixel ratio is " + std::to_string(emscripten_get_device_pixel_ratio()) + "; dpi " +
+                  std::to_string(static_cast<int>(ddpi)) + ".");
+        Screen::SetDpi(ddpi);
+        return;
+#endif
         if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
             Screen::SetDpi(ddpi);
         } else {
@@ -74,9 +94,16 @@ WindowModule::WindowModule(const WindowOptions& options) : impl_(std::make_uniqu
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 is OpenGL ES 3.0; the page's canvas follows the page's size (the window is resizable).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // the scene draws off-screen; the window gets colour only
     impl_->window =
@@ -92,13 +119,20 @@ WindowModule::WindowModule(const WindowOptions& options) : impl_(std::make_uniqu
         std::string e = SDL_GetError();
         SDL_DestroyWindow(impl_->window);
         SDL_Quit();
-        throw std::runtime_error("cannot create an OpenGL 3.3 core context: " + e);
+        throw std::runtime_error(std::string("cannot create an ") + kContextKind + " context: " + e);
     }
-    SDL_GL_SetSwapInterval(0); // the loop paces itself to the target frame rate
+#ifndef __EMSCRIPTEN__
+    SDL_GL_SetSwapInterval(0); // the loop paces itself to the target frame rate; the browser paces its own
+#endif
     impl_->UpdateScreen();
     impl_->ReadDisplay();
     Input::Driver::SetMousePresent(true);
+#ifdef __EMSCRIPTEN__
+    // The browser announces touch screens up front; SDL only learns of one at its first touch.
+    Input::Driver::SetTouchSupported(EM_ASM_INT({ return navigator.maxTouchPoints > 0 ? 1 : 0; }) != 0);
+#else
     Input::Driver::SetTouchSupported(SDL_GetNumTouchDevices() > 0);
+#endif
     try {
         impl_->device = CreateGlRenderDevice();
     } catch (...) {

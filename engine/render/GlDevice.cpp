@@ -4,13 +4,18 @@
 // cascade side by side.
 #include "engine/render/GlDevice.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h> // WebGL 2, the same OpenGL ES 3.0 subset the desktop code keeps to
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/render/GlShaders.h"
@@ -51,9 +56,16 @@ struct GlTexture {
     }
 };
 
+// OpenGL ES contexts (WebGL 2, phones) take the same shader bodies under their own version line.
+bool IsEsContext() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version && std::string_view(version).starts_with("OpenGL ES");
+}
+
 GLuint Compile(GLenum type, const char* body, const char* name) {
+    static const bool es = IsEsContext();
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {GlShaders::kVersion, body};
+    const char* parts[2] = {es ? GlShaders::kVersionEs : GlShaders::kVersion, body};
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;

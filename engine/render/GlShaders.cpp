@@ -3,6 +3,10 @@
 namespace engine::GlShaders {
 
 const char* const kVersion = "#version 330 core\nprecision highp float;\nprecision highp int;\n";
+// ES fragment shaders have no default precision for shadow samplers, and plain samplers default to low
+// precision, which would round the blur's sample table.
+const char* const kVersionEs = "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                               "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
 
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;

@@ -3,7 +3,8 @@
 #pragma once
 
 namespace engine::GlShaders {
-extern const char* const kVersion;
+extern const char* const kVersion;   // GLSL 3.30 (desktop core contexts)
+extern const char* const kVersionEs; // GLSL ES 3.00 (WebGL 2, OpenGL ES 3.0 contexts)
 extern const char* const kMeshVertex;
 extern const char* const kLitFragment;
 extern const char* const kUnlitFragment;

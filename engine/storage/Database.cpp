@@ -6,9 +6,52 @@
 
 #include <sqlite3.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The page's files live in memory; the folder the save database sits in is mirrored to IndexedDB, and
+// only what has been copied there survives a reload. Each commit asks for a copy. The copy starts on a
+// later turn of the page's event loop, after the commit has finished, and the copy of all files is one
+// IndexedDB transaction, so a reload keeps the last copied commit whole. Requests during a copy merge into
+// one more copy after it. Module.hpStorage tells the page (and the browser test) whether a copy is due.
+EM_JS(void, RequestBrowserStorageCopy, (), {
+    var st = Module.hpStorage || (Module.hpStorage = {busy : false, again : false, copies : 0, failures : 0});
+    if (st.busy) {
+        st.again = true;
+        return;
+    }
+    st.busy = true;
+    function copy() {
+        FS.syncfs(
+            false, function(err) {
+                if (err) {
+                    st.failures++;
+                    console.error("ERROR: the saved game could not be copied to the browser's storage: " + err);
+                } else {
+                    st.copies++;
+                }
+                if (st.again) {
+                    st.again = false;
+                    setTimeout(copy, 0);
+                } else {
+                    st.busy = false;
+                }
+            });
+    }
+    setTimeout(copy, 0);
+});
+
+int OnCommit(void*) {
+    RequestBrowserStorageCopy();
+    return 0; // go on with the commit
+}
+#endif
 
 DatabaseError::Kind KindOf(int rc) {
     switch (rc & 0xFF) {
@@ -155,7 +198,14 @@ void Database::Open(const std::string& path) {
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, 2000); // someone inspecting the file with sqlite3 may hold a lock briefly
         // The first read of the header is where a file that is not a database shows itself.
+#ifdef __EMSCRIPTEN__
+        // The page's file system cannot share the log's index in memory; a rollback journal needs none,
+        // and the file is copied to the browser's storage only between transactions.
+        Exec("PRAGMA journal_mode=DELETE");
+        sqlite3_commit_hook(db_, OnCommit, nullptr);
+#else
         Exec("PRAGMA journal_mode=WAL");
+#endif
         // Sync the log on every commit: a commit that returned survives a kill or a power cut.
         Exec("PRAGMA synchronous=FULL");
         Statement check = Prepare("PRAGMA quick_check");

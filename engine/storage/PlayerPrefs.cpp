@@ -18,6 +18,10 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/storage/Database.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -206,10 +210,27 @@ std::string AsideKey(const std::string& key, const std::string& text) {
 
 void Mark(const std::string& key, std::optional<Value> v) { S().pending[key] = std::move(v); }
 
+#ifdef __EMSCRIPTEN__
+// A hidden page may be closed without another word (phones discard background tabs): save on hiding.
+void SaveWhenThePageHides() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    emscripten_set_visibilitychange_callback(nullptr, false,
+                                             [](int, const EmscriptenVisibilityChangeEvent* e, void*) -> EM_BOOL {
+                                                 if (e->hidden) PlayerPrefs::Save();
+                                                 return false;
+                                             });
+}
+#endif
+
 } // namespace
 
 bool PlayerPrefs::Open(const std::string& dataDir) {
     Close();
+#ifdef __EMSCRIPTEN__
+    SaveWhenThePageHides();
+#endif
     Store& s = S();
     s.readOnly = false;
     s.recoveredFrom.clear();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/ThreadPriority.h"
 
 namespace Pelmo {
@@ -19,6 +20,15 @@ struct ThreadPool::Shared {
 };
 
 namespace {
+
+void Run(ThreadPool::Job& job) {
+    try {
+        job.Execute();
+    } catch (const std::exception& e) { engine::Log::Exception(e, "ThreadPool worker"); } catch (...) {
+        engine::Log::Exception("unknown exception", "ThreadPool worker");
+    }
+    job.SetComplete();
+}
 
 // One round of the worker loop; false when the worker took a stop marker.
 bool TryExecute(ThreadPool::Shared& shared) {
@@ -41,12 +51,7 @@ bool TryExecute(ThreadPool::Shared& shared) {
         return true;
     }
     if (!job) return false;
-    try {
-        job->Execute();
-    } catch (const std::exception& e) { engine::Log::Exception(e, "ThreadPool worker"); } catch (...) {
-        engine::Log::Exception("unknown exception", "ThreadPool worker");
-    }
-    job->SetComplete();
+    Run(*job);
     return true;
 }
 
@@ -58,7 +63,9 @@ void WorkerLoop(std::shared_ptr<ThreadPool::Shared> shared) {
 
 } // namespace
 
-ThreadPool::ThreadPool(int threadCount) : shared_(std::make_shared<Shared>()) {
+ThreadPool::ThreadPool(int threadCount) :
+    shared_(std::make_shared<Shared>()), inline_(threadCount > 0 && !engine::Application::workerThreadsAvailable()) {
+    if (inline_) return;
     for (int i = 0; i < threadCount; ++i) threads_.emplace_back(WorkerLoop, shared_);
 }
 
@@ -76,6 +83,10 @@ ThreadPool::~ThreadPool() {
 
 void ThreadPool::Add(std::shared_ptr<Job> job) {
     job->Reset();
+    if (inline_) {
+        if (!disposed_) Run(*job);
+        return;
+    }
     {
         std::lock_guard lock(shared_->queueLock);
         shared_->queue.push_back(std::move(job));

@@ -25,7 +25,8 @@ public:
         ManualResetEvent completeEvent_;
     };
 
-    // Worker threads run at below-normal priority; a count of 0 or less makes none (jobs never run).
+    // Worker threads run at below-normal priority; a count of 0 or less makes none (jobs never run). Where
+    // the platform has no worker threads, a positive count runs each job inline as it is added.
     explicit ThreadPool(int threadCount);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -47,6 +48,7 @@ private:
 
     std::shared_ptr<Shared> shared_;
     std::vector<std::thread> threads_;
+    bool inline_;
     bool disposed_ = false;
 };
 

@@ -42,7 +42,7 @@ const std::vector<std::pair<std::string, std::string>>& Get() { return Store(); 
 std::vector<std::string> Apply(std::vector<std::string> values, const ActiveAbTests& active) {
     for (auto& [prefix, value] : Store()) {
         std::string flag = "--ab " + prefix + "=" + value;
-        auto place = std::find_if(active.begin(), active.end(), [&](auto& e) { return e && e->prefix == prefix; });
+        auto place = std::find_if(active.begin(), active.end(), [&p = prefix](auto& e) { return e && e->prefix == p; });
         if (place == active.end()) {
             ReportOnce(flag, engine::LogLevel::Error, flag + ": " + prefix + " is not an active A/B test; ignored");
             continue;
