@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/physics/Physics.h"
@@ -230,7 +231,13 @@ void PhysicsWorld::Step(float dt) {
         rb->setAngularVelocity(w);
     }
     for (auto& a : articulations) ApplyArticulationForces(*a, dt);
-    world->stepSimulation(dt, 0, dt);
+    if (bulletSeconds) {
+        auto start = std::chrono::steady_clock::now();
+        world->stepSimulation(dt, 0, dt);
+        *bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        world->stepSimulation(dt, 0, dt);
+    }
     WriteBackRigidbodies();
     for (auto& a : articulations) {
         RefreshLinkCache(*a);

@@ -136,6 +136,8 @@ struct PhysicsWorld {
     Vector3 gravity;
     float lastDt = 1.0f / 60.0f;
     uint64_t nextId = 1;
+    // Benchmarks point this at a sum of the seconds spent inside Bullet's own step; the game leaves it null.
+    double* bulletSeconds = nullptr;
 
     std::map<uint64_t, Collider*> colliders; // by registration id
     std::map<const Collider*, std::unique_ptr<ColliderSlot>> colliderSlots;
