@@ -158,8 +158,7 @@ void Refresh(ArticulationSlot* s) {
     Articulation& a = *s->articulation;
     btAlignedObjectArray<btQuaternion> q;
     btAlignedObjectArray<btVector3> m;
-    a.mb->forwardKinematics(q, m);
-    a.mb->updateCollisionObjectWorldTransforms(q, m);
+    a.mb->updateCollisionObjectWorldTransforms(q, m); // the link cache below takes its poses from these
     PhysicsWorld& w = PhysicsScene::Of(s->body->gameObject()->scene()).world();
     w.RefreshLinkCache(a);
     w.WriteBackArticulation(a);

@@ -57,6 +57,7 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 void Transform::Detach() {
+    hierarchyVersion_.fetch_add(1, std::memory_order_relaxed);
     if (parent_) {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
@@ -76,6 +77,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Scene* target = newParent ? newParent->gameObject()->scene() : go->scene();
     if (target != go->scene()) go->MoveToScene(target);
     parent_ = newParent;
+    hierarchyVersion_.fetch_add(1, std::memory_order_relaxed);
     if (newParent)
         newParent->children_.push_back(this);
     else

@@ -19,15 +19,23 @@
 
 namespace engine {
 
-Articulation::Articulation() = default;
+// The arrays of the per-step kinematics and velocity refresh, by link + 1.
+struct ArticulationScratch {
+    btAlignedObjectArray<btQuaternion> worldToLocal;
+    btAlignedObjectArray<btVector3> localOrigin, omega, velocity;
+};
+
+Articulation::Articulation() : scratch(std::make_unique<ArticulationScratch>()) {}
 Articulation::~Articulation() = default;
 
 void PhysicsWorld::Add(ArticulationBody* b) {
+    MarkGroupsDirty();
     articulationBodies.push_back(b);
     articulationsDirty = true;
 }
 
 void PhysicsWorld::Remove(ArticulationBody* b) {
+    MarkGroupsDirty();
     articulationBodies.erase(std::remove(articulationBodies.begin(), articulationBodies.end(), b),
                              articulationBodies.end());
     articulationsDirty = true;
@@ -74,11 +82,13 @@ Vector3 Unscaled(const Vector3& v, Transform* t) { return Vector3::Scale(v, t->l
 } // namespace
 
 void PhysicsWorld::SyncArticulations() {
-    if (!articulationsDirty) {
+    // A re-parented body rebuilds its articulation; the parents need a look only after the hierarchy changed.
+    if (!articulationsDirty && articulationHierarchyVersion != Transform::hierarchyVersion()) {
         for (auto& a : articulations)
             for (auto& s : a->slots)
                 if (s->body->transform()->parent() != s->parentTransform) articulationsDirty = true;
     }
+    articulationHierarchyVersion = Transform::hierarchyVersion();
     if (articulationsDirty) {
         articulationsDirty = false;
         RefreshGroups();
@@ -128,14 +138,14 @@ void PhysicsWorld::SyncArticulationShapes(Articulation& a) {
         auto found = groups.links.find(s->body);
         const std::vector<Collider*>& list = found == groups.links.end() ? none : found->second;
         Transform* t = s->body->transform();
-        auto key = KeyFor(list, t);
+        bool same = KeyMatches(s->key, list, t);
         int layer = s->body->gameObject()->layer();
-        if (key == s->key && s->collider && s->collider->getBroadphaseHandle() &&
+        if (same && s->collider && s->collider->getBroadphaseHandle() &&
             s->collider->getBroadphaseHandle()->m_collisionFilterGroup == LayerMask::Bit(layer))
             continue;
-        if (key == s->key && !s->collider && list.empty()) continue;
+        if (same && !s->collider && list.empty()) continue;
         if (s->collider) world->removeCollisionObject(s->collider.get());
-        s->key = key;
+        s->key = KeyFor(list, t);
         s->shapes = list.empty() ? ShapeSet() : BuildShapes(list, t, true);
         if (!s->shapes.root) {
             if (s->link < 0)
@@ -328,22 +338,23 @@ void PhysicsWorld::Destroy(Articulation& a) {
 }
 
 void PhysicsWorld::RefreshLinkCache(Articulation& a) {
-    int n = a.mb->getNumLinks();
-    // The links' cached world transforms lag a step behind unless recomputed here.
-    btAlignedObjectArray<btQuaternion> worldToLocal;
-    btAlignedObjectArray<btVector3> omega, vel;
-    a.mb->forwardKinematics(worldToLocal, vel);
-    omega.resize(n + 1);
-    vel.resize(n + 1);
-    a.mb->compTreeLinkVelocities(&omega[0], &vel[0]);
+    btMultiBody& mb = *a.mb;
+    int n = mb.getNumLinks();
+    // Bullet leaves the links' cached world transforms a step behind. It places the link colliders by
+    // the same sums, but not to the same last bits, so the poses come from the one kinematics pass here.
+    ArticulationScratch& x = *a.scratch;
+    mb.forwardKinematics(x.worldToLocal, x.localOrigin);
+    x.omega.resize(n + 1);
+    x.velocity.resize(n + 1);
+    mb.compTreeLinkVelocities(&x.omega[0], &x.velocity[0]);
     for (auto& s : a.slots) {
         if (s->link < 0) {
-            s->body->cachedVelocity = bt::V(a.mb->getBaseVel());
-            s->body->cachedAngularVelocity = bt::V(a.mb->getBaseOmega());
+            s->body->cachedVelocity = bt::V(mb.getBaseVel());
+            s->body->cachedAngularVelocity = bt::V(mb.getBaseOmega());
         } else {
-            btQuaternion r = LinkRotation(*a.mb, s->link);
-            s->body->cachedVelocity = bt::V(quatRotate(r, vel[s->link + 1]));
-            s->body->cachedAngularVelocity = bt::V(quatRotate(r, omega[s->link + 1]));
+            btQuaternion r = LinkRotation(mb, s->link);
+            s->body->cachedVelocity = bt::V(quatRotate(r, x.velocity[s->link + 1]));
+            s->body->cachedAngularVelocity = bt::V(quatRotate(r, x.omega[s->link + 1]));
         }
     }
 }

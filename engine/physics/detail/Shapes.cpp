@@ -66,18 +66,27 @@ void PoseInFrame(Transform* t, Transform* frame, Vector3& position, Quaternion& 
 
 } // namespace
 
-std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, Transform* frame) const {
+ShapeKey PhysicsWorld::KeyOf(const Collider* c, Transform* frame) {
+    const Mesh* mesh = c->shapeMesh();
+    Transform* t = c->transform();
+    Vector3 position;
+    Quaternion rotation;
+    PoseInFrame(t, frame, position, rotation);
+    return {c, c->shapeVersion(), mesh ? mesh->version() : 0, mesh, position, t->lossyScale(), rotation};
+}
+
+std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, Transform* frame) {
     std::vector<ShapeKey> key;
     key.reserve(list.size());
-    for (Collider* c : list) {
-        ShapeDesc d = c->Describe();
-        Transform* t = c->transform();
-        Vector3 position;
-        Quaternion rotation;
-        PoseInFrame(t, frame, position, rotation);
-        key.push_back({c, c->shapeVersion(), d.meshVersion, d.mesh, position, t->lossyScale(), rotation});
-    }
+    for (Collider* c : list) key.push_back(KeyOf(c, frame));
     return key;
+}
+
+bool PhysicsWorld::KeyMatches(const std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) {
+    if (key.size() != list.size()) return false;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!(key[i] == KeyOf(list[i], frame))) return false;
+    return true;
 }
 
 namespace {

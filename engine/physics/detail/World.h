@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -74,6 +73,9 @@ struct ColliderSlot {
     int layer = -1;
     uint64_t poseVersion = 0;
     bool inWorld = false;
+    // The body that moves this collider, as the last grouping found it.
+    Rigidbody* ownerRigidbody = nullptr;
+    ArticulationBody* ownerArticulation = nullptr;
 };
 
 struct RigidbodySlot {
@@ -88,6 +90,7 @@ struct RigidbodySlot {
 };
 
 struct Articulation;
+struct ArticulationScratch;
 
 struct ArticulationSlot {
     ArticulationBody* body = nullptr;
@@ -114,13 +117,34 @@ struct Articulation {
     int layer = 0;
     uint64_t rootPoseVersion = 0;
     int dofTotal = 0;
+    std::unique_ptr<ArticulationScratch> scratch; // kept from step to step so that a step allocates nothing
 };
 
-// Who moves each non-trigger collider, worked out once per sync.
+// The non-trigger colliders each body moves; worked out again only when colliders, bodies or the
+// hierarchy change. Each collider's slot keeps its owner.
 struct ColliderGroups {
     std::unordered_map<const Rigidbody*, std::vector<Collider*>> rigid;
     std::unordered_map<const ArticulationBody*, std::vector<Collider*>> links;
-    std::unordered_map<const Collider*, std::pair<Rigidbody*, ArticulationBody*>> owner; // every collider
+    bool dirty = true;
+    uint64_t hierarchyVersion = 0;
+};
+
+// One touching contact point of a step, before the points are grouped into one report per collider pair.
+struct ContactRecord {
+    uint64_t idA, idB; // the pair's registration ids, idA < idB
+    int order;         // Bullet's order, which breaks ties
+    const ObjectTag* tagA;
+    const ObjectTag* tagB;
+    ContactPoint point; // normal towards A
+};
+
+// Storage the reports reuse from step to step.
+struct ReportScratch {
+    std::vector<ContactRecord> contacts;
+    std::vector<std::pair<uint64_t, uint64_t>> touching, triggering; // pairs in contact after the last step
+    std::vector<std::pair<uint64_t, uint64_t>> previousTouching, previousTriggering;
+    std::vector<Handle<Component>> receivers;
+    Collision onA, onB;
 };
 
 struct PhysicsWorld {
@@ -145,8 +169,9 @@ struct PhysicsWorld {
     std::vector<ArticulationBody*> articulationBodies;
     std::vector<std::unique_ptr<Articulation>> articulations;
     bool articulationsDirty = true;
-    std::set<std::pair<uint64_t, uint64_t>> touching, triggering;
+    uint64_t articulationHierarchyVersion = 0; // the hierarchy the articulations' parents were last checked in
     ColliderGroups groups;
+    ReportScratch reports;
 
     void Add(Collider* c);
     void Remove(Collider* c);
@@ -161,11 +186,16 @@ struct PhysicsWorld {
     RigidbodySlot* EnsureBody(Rigidbody* b);
 
     // Shapes and filters (Shapes.cpp).
-    std::vector<ShapeKey> KeyFor(const std::vector<Collider*>& list, Transform* frame) const;
+    static ShapeKey KeyOf(const Collider* c, Transform* frame);
+    static std::vector<ShapeKey> KeyFor(const std::vector<Collider*>& list, Transform* frame);
+    // Whether `key` still describes the colliders of `list` in `frame`, without building a new key.
+    static bool KeyMatches(const std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame);
     ShapeSet BuildShapes(const std::vector<Collider*>& list, Transform* frame, bool onBody) const;
     // The nearest enabled body above a collider (or on its object); none for static colliders.
     static void FindOwner(const Collider* c, Rigidbody*& rb, ArticulationBody*& ab);
 
+    // Colliders, bodies or the hierarchy changed: the groups are worked out again at the next sync.
+    void MarkGroupsDirty() { groups.dirty = true; }
     void RefreshGroups();
 
     // Articulations (Articulation.cpp). SyncArticulations rebuilds changed articulations and follows
