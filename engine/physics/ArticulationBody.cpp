@@ -49,10 +49,14 @@ void ArticulationBody::Fields(FieldVisitor& v) {
     }
 }
 
-void ArticulationBody::OnEnable() { PhysicsScene::Of(gameObject()->scene()).world().Add(this); }
+void ArticulationBody::OnEnable() {
+    world_ = &PhysicsScene::Of(gameObject()->scene()).world();
+    world_->Add(this);
+}
 
 void ArticulationBody::OnDisable() {
     if (PhysicsScene* ps = PhysicsScene::Find(gameObject()->scene())) ps->world().Remove(this);
+    world_ = nullptr;
 }
 
 void ArticulationBody::MarkChanged() {
@@ -68,10 +72,8 @@ void ArticulationBody::MarkChanged() {
 }
 
 ArticulationSlot* ArticulationBody::Live() const {
-    if (!isActiveAndEnabled()) return nullptr;
-    PhysicsScene* ps = PhysicsScene::Find(gameObject()->scene());
-    if (!ps) return nullptr;
-    ps->world().SyncArticulations();
+    if (!world_ || !isActiveAndEnabled()) return nullptr;
+    world_->SyncArticulations();
     return slot_;
 }
 

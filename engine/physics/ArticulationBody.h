@@ -26,6 +26,7 @@
 namespace engine {
 
 struct ArticulationSlot;
+struct PhysicsWorld;
 
 class ArticulationBody final : public Component {
     HP_COMPONENT(ArticulationBody)
@@ -134,6 +135,7 @@ private:
     float maxAngularVelocity_ = 50;
     float sleepThreshold_ = -1;
     ArticulationSlot* slot_ = nullptr;
+    PhysicsWorld* world_ = nullptr; // the world this body is registered with while enabled
 };
 
 } // namespace engine

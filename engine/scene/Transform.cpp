@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/StructureVersion.h"
 
 namespace engine {
 
@@ -57,7 +58,7 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 void Transform::Detach() {
-    hierarchyVersion_.fetch_add(1, std::memory_order_relaxed);
+    StructureVersion::Bump();
     if (parent_) {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
@@ -77,7 +78,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Scene* target = newParent ? newParent->gameObject()->scene() : go->scene();
     if (target != go->scene()) go->MoveToScene(target);
     parent_ = newParent;
-    hierarchyVersion_.fetch_add(1, std::memory_order_relaxed);
+    StructureVersion::Bump();
     if (newParent)
         newParent->children_.push_back(this);
     else

@@ -2,7 +2,6 @@
 // The world pose is cached and recomputed on demand after any change above it.
 #pragma once
 
-#include <atomic>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -66,9 +65,6 @@ public:
 
     // Bumps on every change of this transform's world pose (own or inherited).
     uint64_t worldVersion() const;
-    // Bumps whenever any transform in any scene leaves or joins a parent, so that caches of who hangs
-    // below whom know when to look again.
-    static uint64_t hierarchyVersion() { return hierarchyVersion_.load(std::memory_order_relaxed); }
 
 private:
     friend class GameObject;
@@ -90,7 +86,6 @@ private:
     mutable Vector3 worldScale_ = Vector3::one();
     mutable Matrix4x4 localToWorld_;
     mutable uint64_t worldVersion_ = 1;
-    static inline std::atomic<uint64_t> hierarchyVersion_{1};
 };
 
 } // namespace engine

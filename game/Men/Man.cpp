@@ -288,7 +288,7 @@ void Man::UpdateMassCenter(float& massSum) {
 float Man::CalcEnergy(const Man& man) {
     const float gy = engine::Physics::gravity().y;
     float sum = 0;
-    for (ArticulationBody* b : man.gameObject()->GetComponentsInChildren<ArticulationBody>()) {
+    for (ArticulationBody* b : man.energyBodies_.Get(*man.gameObject())) {
         if (!b->isActiveAndEnabled()) continue;
         const Vector3 v = b->velocity(), w = b->angularVelocity(), i = b->inertiaTensor();
         const float m = b->mass();

@@ -82,13 +82,13 @@ Vector3 Unscaled(const Vector3& v, Transform* t) { return Vector3::Scale(v, t->l
 } // namespace
 
 void PhysicsWorld::SyncArticulations() {
-    // A re-parented body rebuilds its articulation; the parents need a look only after the hierarchy changed.
-    if (!articulationsDirty && articulationHierarchyVersion != Transform::hierarchyVersion()) {
+    // A re-parented body rebuilds its articulation; the parents need a look only after the scenes' structure changed.
+    if (!articulationsDirty && articulationStructureVersion != StructureVersion::Current()) {
         for (auto& a : articulations)
             for (auto& s : a->slots)
                 if (s->body->transform()->parent() != s->parentTransform) articulationsDirty = true;
     }
-    articulationHierarchyVersion = Transform::hierarchyVersion();
+    articulationStructureVersion = StructureVersion::Current();
     if (articulationsDirty) {
         articulationsDirty = false;
         RefreshGroups();

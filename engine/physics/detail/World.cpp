@@ -108,9 +108,9 @@ RigidbodySlot* PhysicsWorld::EnsureBody(Rigidbody* b) {
 }
 
 void PhysicsWorld::RefreshGroups() {
-    if (!groups.dirty && groups.hierarchyVersion == Transform::hierarchyVersion()) return;
+    if (!groups.dirty && groups.structureVersion == StructureVersion::Current()) return;
     groups.dirty = false;
-    groups.hierarchyVersion = Transform::hierarchyVersion();
+    groups.structureVersion = StructureVersion::Current();
     groups.rigid.clear();
     groups.links.clear();
     for (auto& [id, c] : colliders) {

@@ -12,6 +12,7 @@
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/StructureVersion.h"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -121,12 +122,12 @@ struct Articulation {
 };
 
 // The non-trigger colliders each body moves; worked out again only when colliders, bodies or the
-// hierarchy change. Each collider's slot keeps its owner.
+// scenes' structure change. Each collider's slot keeps its owner.
 struct ColliderGroups {
     std::unordered_map<const Rigidbody*, std::vector<Collider*>> rigid;
     std::unordered_map<const ArticulationBody*, std::vector<Collider*>> links;
     bool dirty = true;
-    uint64_t hierarchyVersion = 0;
+    uint64_t structureVersion = 0;
 };
 
 // One touching contact point of a step, before the points are grouped into one report per collider pair.
@@ -169,7 +170,7 @@ struct PhysicsWorld {
     std::vector<ArticulationBody*> articulationBodies;
     std::vector<std::unique_ptr<Articulation>> articulations;
     bool articulationsDirty = true;
-    uint64_t articulationHierarchyVersion = 0; // the hierarchy the articulations' parents were last checked in
+    uint64_t articulationStructureVersion = 0; // the scene structure the articulations' parents were last checked in
     ColliderGroups groups;
     ReportScratch reports;
 
