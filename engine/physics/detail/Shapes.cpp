@@ -45,6 +45,12 @@ void PhysicsWorld::FindOwner(const Collider* c, Rigidbody*& rb, ArticulationBody
 
 namespace {
 
+// A transform's lossy scale by the same products as its own update, without working out its whole world
+// pose: the shape keys ask for it every step, right after the step has moved every body.
+Vector3 ChainScale(const Transform* t) {
+    return t->parent() ? Vector3::Scale(ChainScale(t->parent()), t->localScale()) : t->localScale();
+}
+
 // A collider's pose in its body's frame, composed from the local transforms in between, so that it
 // stays bit-identical while the body moves (one taken from world poses would wobble in the last bits
 // and rebuild the shape every step).
@@ -61,7 +67,7 @@ void PoseInFrame(Transform* t, Transform* frame, Vector3& position, Quaternion& 
         position = x->localRotation() * Vector3::Scale(x->localScale(), position) + x->localPosition();
         rotation = x->localRotation() * rotation;
     }
-    position = Vector3::Scale(frame->lossyScale(), position); // world units, along the frame's axes
+    position = Vector3::Scale(ChainScale(frame), position); // world units, along the frame's axes
 }
 
 } // namespace
@@ -72,7 +78,7 @@ ShapeKey PhysicsWorld::KeyOf(const Collider* c, Transform* frame) {
     Vector3 position;
     Quaternion rotation;
     PoseInFrame(t, frame, position, rotation);
-    return {c, c->shapeVersion(), mesh ? mesh->version() : 0, mesh, position, t->lossyScale(), rotation};
+    return {c, c->shapeVersion(), mesh ? mesh->version() : 0, mesh, position, ChainScale(t), rotation};
 }
 
 std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, Transform* frame) {
