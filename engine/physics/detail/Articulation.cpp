@@ -1,11 +1,9 @@
 // Articulations on btMultiBody: building from the scene's bodies, rebuilding after changes, and the
-// per-step forces, drives, friction and spin limits.
+// per-step forces, drives, joint friction and spin limits (all applied as joint torques before the step).
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 #include <BulletDynamics/Featherstone/btMultiBodyJointLimitConstraint.h>
-#include <BulletDynamics/Featherstone/btMultiBodyJointMotor.h>
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
-#include <BulletDynamics/Featherstone/btMultiBodySphericalJointMotor.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -263,7 +261,6 @@ void PhysicsWorld::Build(const std::vector<ArticulationBody*>& order, const std:
     a.layer = root->gameObject()->layer();
     world->addMultiBody(a.mb.get(), LayerMask::Bit(a.layer), Physics::CollisionMask(a.layer));
     a.dofTotal = 6 + a.mb->getNumDofs();
-    a.frictionMotors.assign(static_cast<size_t>(n), nullptr);
     for (int i = 0; i < n; ++i) {
         ArticulationBody* b = order[static_cast<size_t>(i)];
         a.links.emplace_back(b);
@@ -300,18 +297,20 @@ void PhysicsWorld::Build(const std::vector<ArticulationBody*>& order, const std:
                                        {range(b->twistLock, b->xDrive), range(b->swingYLock, b->yDrive),
                                         range(b->swingZLock, b->zDrive)}));
         }
-        if (b->jointFriction > 0 && b->jointType != ArticulationJointType::Fixed) {
-            if (b->jointType == ArticulationJointType::Spherical) {
-                auto motor = std::make_unique<btMultiBodySphericalJointMotor>(a.mb.get(), l, 0.0f);
-                motor->setVelocityTarget(btVector3(0, 0, 0), 1);
-                motor->setPositionTarget(btQuaternion::getIdentity(), 0);
-                a.frictionMotors[static_cast<size_t>(i)] = motor.get();
-                a.constraints.push_back(std::move(motor));
-            } else {
-                auto motor = std::make_unique<btMultiBodyJointMotor>(a.mb.get(), l, 0, 0.0f, 0.0f);
-                a.frictionMotors[static_cast<size_t>(i)] = motor.get();
-                a.constraints.push_back(std::move(motor));
+        // Joint friction stops a dof at most: the inertia it may stop within a step is at least half the
+        // link's own about the joint (half, as the parent's side turns the other way).
+        const btMultibodyLink& link = a.mb->getLink(l);
+        for (int d = 0; d < link.m_dofCount; ++d) {
+            float& stopInertia = a.slots.back()->frictionInertia[d];
+            if (b->jointType == ArticulationJointType::Prismatic) {
+                stopInertia = 0.5f * link.m_mass;
+                continue;
             }
+            const btVector3 axis = link.getAxisTop(d).normalized();
+            const btVector3 toCom = link.m_dVector;
+            const btVector3 i = link.m_inertiaLocal;
+            const float own = i.x() * axis.x() * axis.x() + i.y() * axis.y() * axis.y() + i.z() * axis.z() * axis.z();
+            stopInertia = 0.5f * (own + link.m_mass * (toCom.length2() - toCom.dot(axis) * toCom.dot(axis)));
         }
     }
     a.parents = parents;
@@ -409,7 +408,13 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
             float tau =
                 drive.stiffness * (drive.target * scale - pos) + drive.damping * (drive.targetVelocity * scale - qd[d]);
             tau = Mathf::Clamp(tau, -drive.forceLimit, drive.forceLimit);
-            mb.addJointTorqueMultiDof(s->link, d, tau + b->pendingJointForce[d]);
+            // Friction: up to jointFriction against the dof's motion, never more than stops it in this step.
+            float friction = 0;
+            if (b->jointFriction > 0 && qd[d] != 0) {
+                const float stop = s->frictionInertia[d] * std::fabs(qd[d]) / dt;
+                friction = -std::copysign(std::fmin(b->jointFriction, stop), qd[d]);
+            }
+            mb.addJointTorqueMultiDof(s->link, d, tau + b->pendingJointForce[d] + friction);
             b->appliedJointForce[d] = b->pendingJointForce[d];
             push = push || b->pendingJointForce[d] != 0;
             b->pendingJointForce[d] = 0;
@@ -418,12 +423,6 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
         if (angular && link.m_dofCount > 0 && speed2 > b->maxAngularVelocity() * b->maxAngularVelocity()) {
             float k = b->maxAngularVelocity() / std::sqrt(speed2);
             for (int d = 0; d < link.m_dofCount; ++d) qd[d] *= k;
-        }
-        if (btMultiBodyConstraint* m = a.frictionMotors[static_cast<size_t>(s->link + 1)]) {
-            if (auto* sm = dynamic_cast<btMultiBodySphericalJointMotor*>(m))
-                sm->setMaxAppliedImpulseMultiDof(btVector3(1, 1, 1) * b->jointFriction * dt);
-            else
-                m->setMaxAppliedImpulse(b->jointFriction * dt);
         }
     }
     if (push && !mb.isAwake()) mb.wakeUp();

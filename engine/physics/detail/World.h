@@ -100,6 +100,7 @@ struct ArticulationSlot {
     int link = -1; // -1 is the base
     int dofStart = 6;
     Transform* parentTransform = nullptr; // transform parent at build time
+    float frictionInertia[3] = {0, 0, 0}; // per dof: the inertia joint friction may stop within a step
     std::unique_ptr<btMultiBodyLinkCollider> collider;
     ShapeSet shapes;
     ObjectTag tag;
@@ -114,7 +115,6 @@ struct Articulation {
     std::vector<int> parents;                    // body index of each body's parent (-1 for the root)
     std::vector<std::unique_ptr<ArticulationSlot>> slots;
     std::vector<std::unique_ptr<btMultiBodyConstraint>> constraints;
-    std::vector<btMultiBodyConstraint*> frictionMotors; // per link, or null
     int layer = 0;
     uint64_t rootPoseVersion = 0;
     int dofTotal = 0;
