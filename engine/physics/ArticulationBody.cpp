@@ -72,7 +72,7 @@ void ArticulationBody::MarkChanged() {
 }
 
 ArticulationSlot* ArticulationBody::Live() const {
-    if (!world_ || !isActiveAndEnabled()) return nullptr;
+    if (!world_) return nullptr; // set exactly while enabled and active
     world_->SyncArticulations();
     return slot_;
 }
@@ -163,7 +163,6 @@ void Refresh(ArticulationSlot* s) {
     a.mb->updateCollisionObjectWorldTransforms(q, m); // the link cache below takes its poses from these
     PhysicsWorld& w = PhysicsScene::Of(s->body->gameObject()->scene()).world();
     w.RefreshLinkCache(a);
-    w.WriteBackArticulation(a);
     a.mb->wakeUp();
 }
 

@@ -59,6 +59,7 @@ bool Transform::IsChildOf(const Transform* other) const {
 
 void Transform::Detach() {
     StructureVersion::Bump();
+    scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     if (parent_) {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
@@ -79,6 +80,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (target != go->scene()) go->MoveToScene(target);
     parent_ = newParent;
     StructureVersion::Bump();
+    scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     if (newParent)
         newParent->children_.push_back(this);
     else
@@ -110,6 +112,8 @@ void Transform::setLocalRotation(const Quaternion& r) {
     MarkDirty();
 }
 void Transform::setLocalScale(const Vector3& s) {
+    if (s.x != localScale_.x || s.y != localScale_.y || s.z != localScale_.z)
+        scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     localScale_ = s;
     MarkDirty();
 }

@@ -19,7 +19,7 @@ namespace engine {
 
 // The arrays of the per-step kinematics and velocity refresh, by link + 1.
 struct ArticulationScratch {
-    btAlignedObjectArray<btQuaternion> worldToLocal;
+    btAlignedObjectArray<btQuaternion> worldToLocal, rotation;
     btAlignedObjectArray<btVector3> localOrigin, omega, velocity;
 };
 
@@ -322,7 +322,6 @@ void PhysicsWorld::Build(const std::vector<ArticulationBody*>& order, const std:
     articulations.push_back(std::move(art));
     SyncArticulationShapes(a);
     RefreshLinkCache(a);
-    WriteBackArticulation(a);
 }
 
 void PhysicsWorld::Destroy(Articulation& a) {
@@ -336,13 +335,44 @@ void PhysicsWorld::Destroy(Articulation& a) {
     a.slots.clear();
 }
 
+namespace {
+
+// btMultiBody::forwardKinematics, term for term, without the parent rotation matrices it builds and
+// never reads.
+void ForwardKinematics(btMultiBody& mb, ArticulationScratch& x) {
+    const int n = mb.getNumLinks();
+    x.worldToLocal.resize(n + 1);
+    x.localOrigin.resize(n + 1);
+    x.worldToLocal[0] = mb.getWorldToBaseRot();
+    x.localOrigin[0] = mb.getBasePos();
+    for (int k = 0; k < n; ++k) {
+        const int parent = mb.getParent(k);
+        x.worldToLocal[k + 1] = mb.getParentToLocalRot(k) * x.worldToLocal[parent + 1];
+        x.localOrigin[k + 1] =
+            x.localOrigin[parent + 1] + quatRotate(x.worldToLocal[k + 1].inverse(), mb.getRVector(k));
+    }
+    for (int k = 0; k < n; ++k) {
+        const btQuaternion& q = x.worldToLocal[k + 1];
+        btTransform tr;
+        tr.setIdentity();
+        tr.setOrigin(x.localOrigin[k + 1]);
+        tr.setRotation(btQuaternion(-q.x(), -q.y(), -q.z(), q.w()));
+        mb.getLink(k).m_cachedWorldTransform = tr;
+    }
+}
+
+} // namespace
+
 void PhysicsWorld::RefreshLinkCache(Articulation& a) {
     btMultiBody& mb = *a.mb;
     int n = mb.getNumLinks();
     // Bullet leaves the links' cached world transforms a step behind. It places the link colliders by
     // the same sums, but not to the same last bits, so the poses come from the one kinematics pass here.
     ArticulationScratch& x = *a.scratch;
-    mb.forwardKinematics(x.worldToLocal, x.localOrigin);
+    ForwardKinematics(mb, x);
+    x.rotation.resize(n + 1);
+    x.rotation[0] = LinkRotation(mb, -1);
+    for (int l = 0; l < n; ++l) x.rotation[l + 1] = LinkRotation(mb, l);
     x.omega.resize(n + 1);
     x.velocity.resize(n + 1);
     mb.compTreeLinkVelocities(&x.omega[0], &x.velocity[0]);
@@ -351,17 +381,21 @@ void PhysicsWorld::RefreshLinkCache(Articulation& a) {
             s->body->cachedVelocity = bt::V(mb.getBaseVel());
             s->body->cachedAngularVelocity = bt::V(mb.getBaseOmega());
         } else {
-            btQuaternion r = LinkRotation(mb, s->link);
+            const btQuaternion& r = x.rotation[s->link + 1];
             s->body->cachedVelocity = bt::V(quatRotate(r, x.velocity[s->link + 1]));
             s->body->cachedAngularVelocity = bt::V(quatRotate(r, x.omega[s->link + 1]));
         }
     }
+    WriteBack(a, &x.rotation[0]);
 }
 
-void PhysicsWorld::WriteBackArticulation(Articulation& a) {
+void PhysicsWorld::WriteBackArticulation(Articulation& a) { WriteBack(a, nullptr); }
+
+void PhysicsWorld::WriteBack(Articulation& a, const btQuaternion* rotations) {
     for (auto& s : a.slots)
-        s->body->transform()->SetPositionAndRotation(bt::V(LinkOrigin(*a.mb, s->link)),
-                                                     bt::Q(LinkRotation(*a.mb, s->link)));
+        s->body->transform()->SetPositionAndRotation(
+            bt::V(LinkOrigin(*a.mb, s->link)),
+            bt::Q(rotations ? rotations[s->link + 1] : LinkRotation(*a.mb, s->link)));
     a.rootPoseVersion = a.links[0]->transform()->worldVersion();
 }
 

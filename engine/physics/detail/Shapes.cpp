@@ -88,10 +88,21 @@ std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, T
     return key;
 }
 
-bool PhysicsWorld::KeyMatches(const std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) {
+bool PhysicsWorld::KeyMatches(const ShapeKey& key, const Collider* c, Transform* frame) const {
+    // A collider on the body's own object sits at the frame's origin; unless some scale changed since
+    // the last sync, only its own fields and mesh can have moved on.
+    if (key.collider == c && c->transform() == frame && keyScaleVersion == Transform::scaleVersion()) {
+        const Mesh* mesh = c->shapeMesh();
+        return key.version == c->shapeVersion() && key.mesh == mesh && key.meshVersion == (mesh ? mesh->version() : 0);
+    }
+    return key == KeyOf(c, frame);
+}
+
+bool PhysicsWorld::KeyMatches(const std::vector<ShapeKey>& key, const std::vector<Collider*>& list,
+                              Transform* frame) const {
     if (key.size() != list.size()) return false;
     for (size_t i = 0; i < list.size(); ++i)
-        if (!(key[i] == KeyOf(list[i], frame))) return false;
+        if (!KeyMatches(key[i], list[i], frame)) return false;
     return true;
 }
 

@@ -131,6 +131,7 @@ void PhysicsWorld::Sync() {
     for (auto& a : articulations) SyncArticulationShapes(*a);
     SyncRigidbodies();
     SyncColliderObjects();
+    keyScaleVersion = Transform::scaleVersion();
 }
 
 void PhysicsWorld::SyncRigidbodies() {
@@ -187,7 +188,7 @@ void PhysicsWorld::SyncColliderObjects() {
         int layer = c->gameObject()->layer();
         bool moving = rb || ab;
         // A changed owner also rebuilds: static and moving mesh shapes differ.
-        if (s.key.size() != 1 || !(s.key[0] == KeyOf(c, t)) || layer != s.layer || !s.inWorld ||
+        if (s.key.size() != 1 || !KeyMatches(s.key[0], c, t) || layer != s.layer || !s.inWorld ||
             s.tag.rigidbody != rb || s.tag.articulation != ab) {
             if (s.inWorld) world->removeCollisionObject(s.object.get());
             std::vector<Collider*> one{c};
@@ -248,10 +249,7 @@ void PhysicsWorld::Step(float dt) {
         world->stepSimulation(dt, 0, dt);
     }
     WriteBackRigidbodies();
-    for (auto& a : articulations) {
-        RefreshLinkCache(*a);
-        WriteBackArticulation(*a);
-    }
+    for (auto& a : articulations) RefreshLinkCache(*a);
     DispatchReports();
 }
 

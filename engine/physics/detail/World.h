@@ -26,6 +26,7 @@ class btBroadphaseInterface;
 class btMultiBodyConstraintSolver;
 class btMultiBodyDynamicsWorld;
 class btTriangleIndexVertexArray;
+class btQuaternion;
 
 namespace engine {
 
@@ -190,7 +191,9 @@ struct PhysicsWorld {
     static ShapeKey KeyOf(const Collider* c, Transform* frame);
     static std::vector<ShapeKey> KeyFor(const std::vector<Collider*>& list, Transform* frame);
     // Whether `key` still describes the colliders of `list` in `frame`, without building a new key.
-    static bool KeyMatches(const std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame);
+    bool KeyMatches(const std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) const;
+    bool KeyMatches(const ShapeKey& key, const Collider* c, Transform* frame) const;
+    uint64_t keyScaleVersion = 0; // Transform::scaleVersion() when every key was last checked
     ShapeSet BuildShapes(const std::vector<Collider*>& list, Transform* frame, bool onBody) const;
     // The nearest enabled body above a collider (or on its object); none for static colliders.
     static void FindOwner(const Collider* c, Rigidbody*& rb, ArticulationBody*& ab);
@@ -204,7 +207,9 @@ struct PhysicsWorld {
     void SyncArticulations();
     void Build(const std::vector<ArticulationBody*>& order, const std::vector<int>& parents);
     void Destroy(Articulation& a);
+    // The links' poses and velocities after a change of state or a step, written back to their transforms.
     void RefreshLinkCache(Articulation& a);
+    // Only the poses (the velocities unchanged).
     void WriteBackArticulation(Articulation& a);
     void ApplyArticulationForces(Articulation& a, float dt);
     void SyncArticulationShapes(Articulation& a);
@@ -213,6 +218,7 @@ struct PhysicsWorld {
     void DispatchReports();
 
 private:
+    void WriteBack(Articulation& a, const btQuaternion* rotations); // rotations by link + 1, or null
     void SyncColliderObjects();
     void SyncRigidbodies();
     void WriteBackRigidbodies();
