@@ -99,22 +99,26 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = ws;
         }
     }
+    ++localVersion_;
     MarkDirty();
     go->PropagateActive();
 }
 
 void Transform::setLocalPosition(const Vector3& p) {
     localPosition_ = p;
+    ++localVersion_;
     MarkDirty();
 }
 void Transform::setLocalRotation(const Quaternion& r) {
     localRotation_ = r.normalized();
+    ++localVersion_;
     MarkDirty();
 }
 void Transform::setLocalScale(const Vector3& s) {
     if (s.x != localScale_.x || s.y != localScale_.y || s.z != localScale_.z)
         scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     localScale_ = s;
+    ++localVersion_;
     MarkDirty();
 }
 
@@ -161,11 +165,13 @@ uint64_t Transform::worldVersion() const { return worldVersion_; }
 
 void Transform::setPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    ++localVersion_;
     MarkDirty();
 }
 
 void Transform::setRotation(const Quaternion& r) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * r).normalized() : r.normalized();
+    ++localVersion_;
     MarkDirty();
 }
 
@@ -177,6 +183,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
         localPosition_ = p;
         localRotation_ = r.normalized();
     }
+    ++localVersion_;
     MarkDirty();
 }
 

@@ -66,6 +66,8 @@ public:
 
     // Bumps on every change of this transform's world pose (own or inherited).
     uint64_t worldVersion() const;
+    // Bumps on every change of this transform's own local pose, scale or parent.
+    uint64_t localVersion() const { return localVersion_; }
     // Bumps whenever any transform's local scale or parent changes, that is whenever any lossy scale
     // may have changed.
     static uint64_t scaleVersion() { return scaleVersion_.load(std::memory_order_relaxed); }
@@ -90,6 +92,7 @@ private:
     mutable Vector3 worldScale_ = Vector3::one();
     mutable Matrix4x4 localToWorld_;
     mutable uint64_t worldVersion_ = 1;
+    uint64_t localVersion_ = 1;
     static inline std::atomic<uint64_t> scaleVersion_{1};
 };
 

@@ -70,6 +70,15 @@ void PoseInFrame(Transform* t, Transform* frame, Vector3& position, Quaternion& 
     position = Vector3::Scale(ChainScale(frame), position); // world units, along the frame's axes
 }
 
+uint64_t PathVersion(const Transform* t, const Transform* frame) {
+    uint64_t sum = 1;
+    for (const Transform* x = t; x != frame; x = x->parent()) {
+        if (!x) return 0;
+        sum += x->localVersion();
+    }
+    return sum;
+}
+
 } // namespace
 
 ShapeKey PhysicsWorld::KeyOf(const Collider* c, Transform* frame) {
@@ -78,7 +87,8 @@ ShapeKey PhysicsWorld::KeyOf(const Collider* c, Transform* frame) {
     Vector3 position;
     Quaternion rotation;
     PoseInFrame(t, frame, position, rotation);
-    return {c, c->shapeVersion(), mesh ? mesh->version() : 0, mesh, position, ChainScale(t), rotation};
+    return {c,        c->shapeVersion(),    mesh ? mesh->version() : 0, mesh, position, ChainScale(t),
+            rotation, PathVersion(t, frame)};
 }
 
 std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, Transform* frame) {
@@ -88,18 +98,21 @@ std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, T
     return key;
 }
 
-bool PhysicsWorld::KeyMatches(const ShapeKey& key, const Collider* c, Transform* frame) const {
-    // A collider on the body's own object sits at the frame's origin; unless some scale changed since
-    // the last sync, only its own fields and mesh can have moved on.
-    if (key.collider == c && c->transform() == frame && keyScaleVersion == Transform::scaleVersion()) {
+bool PhysicsWorld::KeyMatches(ShapeKey& key, const Collider* c, Transform* frame) const {
+    // Unless a scale, a parent or a local pose between the collider and its body changed since the last
+    // sync, only the collider's own fields and mesh can have moved on.
+    if (key.collider == c && key.pathVersion != 0 && keyScaleVersion == Transform::scaleVersion() &&
+        keyStructureVersion == StructureVersion::Current() && key.pathVersion == PathVersion(c->transform(), frame)) {
         const Mesh* mesh = c->shapeMesh();
         return key.version == c->shapeVersion() && key.mesh == mesh && key.meshVersion == (mesh ? mesh->version() : 0);
     }
-    return key == KeyOf(c, frame);
+    ShapeKey now = KeyOf(c, frame);
+    if (!(key == now)) return false;
+    key.pathVersion = now.pathVersion;
+    return true;
 }
 
-bool PhysicsWorld::KeyMatches(const std::vector<ShapeKey>& key, const std::vector<Collider*>& list,
-                              Transform* frame) const {
+bool PhysicsWorld::KeyMatches(std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) const {
     if (key.size() != list.size()) return false;
     for (size_t i = 0; i < list.size(); ++i)
         if (!KeyMatches(key[i], list[i], frame)) return false;

@@ -132,6 +132,7 @@ void PhysicsWorld::Sync() {
     SyncRigidbodies();
     SyncColliderObjects();
     keyScaleVersion = Transform::scaleVersion();
+    keyStructureVersion = StructureVersion::Current();
 }
 
 void PhysicsWorld::SyncRigidbodies() {

@@ -62,7 +62,13 @@ struct ShapeKey {
     const Mesh* mesh;
     Vector3 position, scale;
     Quaternion rotation;
-    bool operator==(const ShapeKey&) const = default;
+    // The local versions from the collider's transform up to the frame, summed (plus one; 0 when not
+    // below it): while they and every scale stay, the pose above stays too. Not part of the match.
+    uint64_t pathVersion = 0;
+    bool operator==(const ShapeKey& o) const {
+        return collider == o.collider && version == o.version && meshVersion == o.meshVersion && mesh == o.mesh &&
+               position == o.position && scale == o.scale && rotation == o.rotation;
+    }
 };
 
 // A collider that is its own collision object: static colliders and every trigger.
@@ -191,9 +197,10 @@ struct PhysicsWorld {
     static ShapeKey KeyOf(const Collider* c, Transform* frame);
     static std::vector<ShapeKey> KeyFor(const std::vector<Collider*>& list, Transform* frame);
     // Whether `key` still describes the colliders of `list` in `frame`, without building a new key.
-    bool KeyMatches(const std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) const;
-    bool KeyMatches(const ShapeKey& key, const Collider* c, Transform* frame) const;
-    uint64_t keyScaleVersion = 0; // Transform::scaleVersion() when every key was last checked
+    bool KeyMatches(std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) const;
+    bool KeyMatches(ShapeKey& key, const Collider* c, Transform* frame) const;
+    // Transform::scaleVersion() and StructureVersion::Current() when every key was last checked.
+    uint64_t keyScaleVersion = 0, keyStructureVersion = 0;
     ShapeSet BuildShapes(const std::vector<Collider*>& list, Transform* frame, bool onBody) const;
     // The nearest enabled body above a collider (or on its object); none for static colliders.
     static void FindOwner(const Collider* c, Rigidbody*& rb, ArticulationBody*& ab);
