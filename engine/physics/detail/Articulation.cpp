@@ -117,7 +117,7 @@ void PhysicsWorld::SyncArticulations() {
         for (auto& [order, parents] : wanted) Build(order, parents);
     }
     for (auto& a : articulations) {
-        Transform* rootT = a->links[0]->transform();
+        Transform* rootT = a->rootTransform;
         if (rootT->worldVersion() != a->rootPoseVersion) {
             // The root was moved through its transform: the articulation follows, as TeleportRoot.
             a->mb->setBaseWorldTransform(bt::T(rootT->position(), rootT->rotation()));
@@ -259,6 +259,7 @@ void PhysicsWorld::Build(const std::vector<ArticulationBody*>& order, const std:
     a.mb->forwardKinematics(scratchQ, scratchM);
 
     a.layer = root->gameObject()->layer();
+    a.rootTransform = root->transform();
     world->addMultiBody(a.mb.get(), LayerMask::Bit(a.layer), Physics::CollisionMask(a.layer));
     a.dofTotal = 6 + a.mb->getNumDofs();
     for (int i = 0; i < n; ++i) {
@@ -396,7 +397,7 @@ void PhysicsWorld::WriteBack(Articulation& a, const btQuaternion* rotations) {
         s->body->transform()->SetPositionAndRotation(
             bt::V(LinkOrigin(*a.mb, s->link)),
             bt::Q(rotations ? rotations[s->link + 1] : LinkRotation(*a.mb, s->link)));
-    a.rootPoseVersion = a.links[0]->transform()->worldVersion();
+    a.rootPoseVersion = a.rootTransform->worldVersion();
 }
 
 void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {

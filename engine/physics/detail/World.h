@@ -123,6 +123,7 @@ struct Articulation {
     std::vector<std::unique_ptr<ArticulationSlot>> slots;
     std::vector<std::unique_ptr<btMultiBodyConstraint>> constraints;
     int layer = 0;
+    Transform* rootTransform = nullptr; // the root body's, followed when moved from outside
     uint64_t rootPoseVersion = 0;
     int dofTotal = 0;
     std::unique_ptr<ArticulationScratch> scratch; // kept from step to step so that a step allocates nothing
