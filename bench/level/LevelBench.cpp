@@ -1,10 +1,11 @@
 // One course with the player and a rival (both the walking man) stepped at 240 Hz the way the game loop steps
 // it, the finger held as a player holds it. Each step is split in the same run into the game's own work,
 // the engine's physics step and, inside that, Bullet's stepSimulation, so the ratios come from one run:
-// game_per_bullet = whole step / Bullet, engine_per_bullet = engine physics step / Bullet. allocs_per_step
-// counts this thread's operator new calls inside the engine's physics step (bullet_allocs_per_step Bullet's
-// own allocator's), game_allocs_per_step those of the whole step; realtime_factor is simulated seconds per
-// wall second of the whole step.
+// game_per_bullet = whole step (its share of the 60 Hz frame, frame_us, included) / Bullet, and
+// engine_per_bullet = engine physics step / Bullet. allocs_per_step counts this thread's operator new
+// calls inside the engine's physics step (bullet_allocs_per_step Bullet's own allocator's),
+// game_allocs_per_step those of the whole step; realtime_factor is simulated seconds per wall second of
+// the whole step.
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <chrono>
@@ -42,7 +43,7 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 
 // Sums over the timed steps.
 struct StepTotals {
-    double game = 0, engine = 0, bullet = 0;
+    double game = 0, engine = 0, bullet = 0, frame = 0;
     int64_t steps = 0, allocs = 0, bulletAllocs = 0, gameAllocs = 0;
 };
 
@@ -85,6 +86,7 @@ struct RunningLevel {
         }
         const Clock::time_point t3 = Clock::now();
         totals.game += Seconds(t0, t3);
+        totals.frame += Seconds(t2, t3);
         totals.engine += Seconds(t1, t2);
         totals.bullet += bulletSeconds - bullet0;
         totals.allocs += allocs2 - allocs1;
@@ -121,6 +123,7 @@ void BM_LevelStep(benchmark::State& state) {
     state.counters["bullet_us"] = totals.bullet / steps * 1e6;
     state.counters["engine_us"] = totals.engine / steps * 1e6;
     state.counters["game_us"] = totals.game / steps * 1e6;
+    state.counters["frame_us"] = totals.frame / steps * 1e6; // the 60 Hz frame's share of a step
     state.counters["allocs_per_step"] = static_cast<double>(totals.allocs) / steps;
     state.counters["bullet_allocs_per_step"] = static_cast<double>(totals.bulletAllocs) / steps;
     state.counters["game_allocs_per_step"] = static_cast<double>(totals.gameAllocs) / steps;
