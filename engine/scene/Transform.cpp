@@ -161,8 +161,6 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     Update();
     return localToWorld_;
 }
-uint64_t Transform::worldVersion() const { return worldVersion_; }
-
 void Transform::setPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     ++localVersion_;

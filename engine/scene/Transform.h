@@ -65,7 +65,7 @@ public:
     void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up());
 
     // Bumps on every change of this transform's world pose (own or inherited).
-    uint64_t worldVersion() const;
+    uint64_t worldVersion() const { return worldVersion_; }
     // Bumps on every change of this transform's own local pose, scale or parent.
     uint64_t localVersion() const { return localVersion_; }
     // Bumps whenever any transform's local scale or parent changes, that is whenever any lossy scale

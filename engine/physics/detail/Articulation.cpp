@@ -79,7 +79,7 @@ Vector3 Unscaled(const Vector3& v, Transform* t) { return Vector3::Scale(v, t->l
 
 } // namespace
 
-void PhysicsWorld::SyncArticulations() {
+void PhysicsWorld::SyncChangedArticulations() {
     // A re-parented body rebuilds its articulation; the parents need a look only after the scenes' structure changed.
     if (!articulationsDirty && articulationStructureVersion != StructureVersion::Current()) {
         for (auto& a : articulations)

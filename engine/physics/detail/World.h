@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/StructureVersion.h"
+#include "engine/scene/Transform.h"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -211,8 +212,17 @@ struct PhysicsWorld {
     void RefreshGroups();
 
     // Articulations (Articulation.cpp). SyncArticulations rebuilds changed articulations and follows
-    // moved roots; it is cheap when nothing changed, as every articulation query calls it.
-    void SyncArticulations();
+    // moved roots; every articulation query calls it, so the check that nothing changed is inline.
+    void SyncArticulations() {
+        if (!ArticulationsCurrent()) SyncChangedArticulations();
+    }
+    bool ArticulationsCurrent() const {
+        if (articulationsDirty || articulationStructureVersion != StructureVersion::Current()) return false;
+        for (const auto& a : articulations)
+            if (a->rootTransform->worldVersion() != a->rootPoseVersion) return false;
+        return true;
+    }
+    void SyncChangedArticulations();
     void Build(const std::vector<ArticulationBody*>& order, const std::vector<int>& parents);
     void Destroy(Articulation& a);
     // The links' poses and velocities after a change of state or a step, written back to their transforms.
