@@ -1,13 +1,25 @@
 // One course with the player and a rival (both the walking man) stepped at 240 Hz the way the game loop steps
-// it, next to the physics step alone of the same scene: realtime_factor is simulated seconds per wall second.
+// it, the finger held as a player holds it. Each step is split in the same run into the game's own work,
+// the engine's physics step and, inside that, Bullet's stepSimulation, so the ratios come from one run:
+// game_per_bullet = whole step (its share of the 60 Hz frame, frame_us, included) / Bullet, and
+// engine_per_bullet = engine physics step / Bullet. allocs_per_step counts this thread's operator new
+// calls inside the engine's physics step (bullet_allocs_per_step Bullet's own allocator's),
+// game_allocs_per_step those of the whole step; realtime_factor is simulated seconds per wall second of
+// the whole step.
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/level/AllocationCount.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/detail/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Scene.h"
@@ -18,6 +30,22 @@
 namespace {
 
 constexpr float kStep = 1.0f / 240;
+
+thread_local int64_t bulletAllocations = 0;
+void* BulletAlloc(size_t size) {
+    ++bulletAllocations;
+    return std::malloc(size);
+}
+void BulletFree(void* p) { std::free(p); }
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Sums over the timed steps.
+struct StepTotals {
+    double game = 0, engine = 0, bullet = 0, frame = 0;
+    int64_t steps = 0, allocs = 0, bulletAllocs = 0, gameAllocs = 0;
+};
 
 // Level01 started as the game starts it, with a rival of enemy version 12 beside the player.
 struct RunningLevel {
@@ -30,34 +58,56 @@ struct RunningLevel {
         level = engine::Instantiate(engine::Resources::LoadTemplate("Levels/Level01"))->GetComponent<Level>();
         Enemy* rival = engine::Resources::LoadTemplate("Enemies/Rival")->GetComponent<Enemy>();
         level->ManualStart(nullptr, "ManDefault", std::nullopt, 7, 7, rival, "ManDefault", 12, 21, nullptr, 0);
+        engine::PhysicsScene::Of(scene).world().bulletSeconds = &bulletSeconds;
         // The finger is held from the start, as a player holds it.
         pointer.OnDown(0, engine::Vector2(270, 400));
-        for (int i = 0; i < 240; ++i) Step(true); // he is up and walking, the rival spawned
+        StepTotals warmUp;
+        for (int i = 0; i < 240; ++i) Step(warmUp); // he is up and walking, the rival spawned
     }
     ~RunningLevel() {
         level->ManualStop();
         engine::SceneManager::Reset();
         engine::Log::SetStderrEnabled(true);
     }
-    void Step(bool withGame) {
-        if (withGame) level->ManualFixedUpdate(kStep, pointer, 0.5f);
+    // One fixed step as Main::FixedUpdate runs it, and a 60 Hz frame every fourth step.
+    void Step(StepTotals& totals) {
+        const int64_t allocs0 = bench::ThreadAllocations();
+        const double bullet0 = bulletSeconds;
+        const Clock::time_point t0 = Clock::now();
+        level->ManualFixedUpdate(kStep, pointer, 0.5f);
+        const int64_t allocs1 = bench::ThreadAllocations(), bulletAllocs1 = bulletAllocations;
+        const Clock::time_point t1 = Clock::now();
         engine::PhysicsScene::Of(scene).Simulate(kStep);
-        if (withGame && ++steps % 4 == 0) { // a 60 Hz frame every fourth step
+        const Clock::time_point t2 = Clock::now();
+        const int64_t allocs2 = bench::ThreadAllocations(), bulletAllocs2 = bulletAllocations;
+        if (++steps % 4 == 0) {
             level->ManualUpdate(1.0f / 60, nullptr);
             engine::SceneManager::ProcessDestroyed();
         }
+        const Clock::time_point t3 = Clock::now();
+        totals.game += Seconds(t0, t3);
+        totals.frame += Seconds(t2, t3);
+        totals.engine += Seconds(t1, t2);
+        totals.bullet += bulletSeconds - bullet0;
+        totals.allocs += allocs2 - allocs1;
+        totals.bulletAllocs += bulletAllocs2 - bulletAllocs1;
+        totals.gameAllocs += bench::ThreadAllocations() - allocs0;
+        ++totals.steps;
     }
     engine::Scene* scene = nullptr;
     Level* level = nullptr;
     Pelmo::PointerState pointer;
     int steps = 0;
+    double bulletSeconds = 0;
 };
 
-void Run(benchmark::State& state, bool withGame) {
+void BM_LevelStep(benchmark::State& state) {
+    btAlignedAllocSetCustom(BulletAlloc, BulletFree);
     auto run = std::make_unique<RunningLevel>();
+    StepTotals totals;
     bool rival = false;
     for (auto _ : state) {
-        run->Step(withGame);
+        run->Step(totals);
         rival = rival || run->level->Enemy();
         if (run->level->End()) { // cleared or failed: the next attempt, as the game loop starts it
             state.PauseTiming();
@@ -66,11 +116,21 @@ void Run(benchmark::State& state, bool withGame) {
             state.ResumeTiming();
         }
     }
-    // Simulated seconds per wall second, from the measured time per step.
-    state.counters["realtime_factor"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kStep, benchmark::Counter::kIsRate);
+    run.reset();
+    const double steps = static_cast<double>(totals.steps);
+    state.counters["game_per_bullet"] = totals.game / totals.bullet;
+    state.counters["engine_per_bullet"] = totals.engine / totals.bullet;
+    state.counters["bullet_us"] = totals.bullet / steps * 1e6;
+    state.counters["engine_us"] = totals.engine / steps * 1e6;
+    state.counters["game_us"] = totals.game / steps * 1e6;
+    state.counters["frame_us"] = totals.frame / steps * 1e6; // the 60 Hz frame's share of a step
+    state.counters["allocs_per_step"] = static_cast<double>(totals.allocs) / steps;
+    state.counters["bullet_allocs_per_step"] = static_cast<double>(totals.bulletAllocs) / steps;
+    state.counters["game_allocs_per_step"] = static_cast<double>(totals.gameAllocs) / steps;
+    state.counters["realtime_factor"] = steps * kStep / totals.game;
     state.counters["rival"] = rival ? 1 : 0;
 }
+BENCHMARK(BM_LevelStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // What LoadLevel does before the first physics step: the course template instantiated, its course built,
 // the character loaded and started, the worker pool created; then the level is disposed and destroyed.
@@ -94,10 +154,5 @@ void BM_LoadLevel(benchmark::State& state) {
     engine::Log::SetStderrEnabled(true);
 }
 BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
-
-void BM_LevelStep(benchmark::State& state) { Run(state, true); }
-void BM_LevelPhysicsOnly(benchmark::State& state) { Run(state, false); }
-BENCHMARK(BM_LevelStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_LevelPhysicsOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace

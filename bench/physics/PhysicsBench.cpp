@@ -1,5 +1,8 @@
-// One 240 Hz step of N men under random joint torques on the half-pipe: through the engine's
-// components, and the same scene built directly on Bullet ("Raw") in the same run.
+// One 240 Hz step of N men under random joint torques on the half-pipe, through the engine's components
+// and in the same scene built directly on Bullet ("raw"), stepped in turn in one loop so that both see the
+// same machine. engine_per_raw is the engine's step over the raw step; engine_per_bullet the engine's step
+// over the time its own world spends inside Bullet's stepSimulation (the same contacts, so the purest
+// figure of the engine's own cost). Both worlds are built, the course's tree included, before timing.
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
@@ -8,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <memory>
 
 #include "bench/physics/BenchScene.h"
@@ -15,6 +19,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/detail/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -43,7 +48,13 @@ public:
         engine::GameObject::Create("HalfPipe", scene_)->AddComponent<engine::MeshCollider>()->setSharedMesh(mesh);
         for (int k = 0; k < count; ++k) men_.push_back(MakeMan(k, count));
         Stand();
+        // A query applies every pending change: the course's shape and tree are built here, not in a step.
+        engine::RaycastHit hit;
+        engine::PhysicsScene::Of(scene_).Raycast({0, 20, 0}, {0, -1, 0}, hit);
+        engine::PhysicsScene::Of(scene_).world().bulletSeconds = &bulletSeconds;
     }
+
+    double bulletSeconds = 0;
 
     void Step(Noise& noise) {
         for (auto& man : men_)
@@ -246,18 +257,29 @@ private:
     long steps_ = 0;
 };
 
-template <class World> void RunSteps(benchmark::State& state) {
-    World world(static_cast<int>(state.range(0)));
-    Noise noise;
-    for (auto _ : state) world.Step(noise);
-    state.counters["steps/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+void BM_Step(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int men = static_cast<int>(state.range(0));
+    EngineScene engineScene(men);
+    RawScene rawScene(men);
+    Noise engineNoise, rawNoise;
+    double engineSeconds = 0, rawSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        engineScene.Step(engineNoise);
+        const Clock::time_point t1 = Clock::now();
+        rawScene.Step(rawNoise);
+        const Clock::time_point t2 = Clock::now();
+        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
+        rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["engine_us"] = engineSeconds / steps * 1e6;
+    state.counters["raw_us"] = rawSeconds / steps * 1e6;
+    state.counters["engine_per_raw"] = engineSeconds / rawSeconds;
+    state.counters["engine_per_bullet"] = engineSeconds / engineScene.bulletSeconds;
 }
 
-void BM_Step(benchmark::State& state) { RunSteps<EngineScene>(state); }
-void BM_StepRaw(benchmark::State& state) { RunSteps<RawScene>(state); }
-
-BENCHMARK(BM_Step)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(5);
-BENCHMARK(BM_StepRaw)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(5);
+BENCHMARK(BM_Step)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMicrosecond)->MinTime(4)->Repetitions(3);
 
 } // namespace

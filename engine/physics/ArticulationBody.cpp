@@ -49,10 +49,14 @@ void ArticulationBody::Fields(FieldVisitor& v) {
     }
 }
 
-void ArticulationBody::OnEnable() { PhysicsScene::Of(gameObject()->scene()).world().Add(this); }
+void ArticulationBody::OnEnable() {
+    world_ = &PhysicsScene::Of(gameObject()->scene()).world();
+    world_->Add(this);
+}
 
 void ArticulationBody::OnDisable() {
     if (PhysicsScene* ps = PhysicsScene::Find(gameObject()->scene())) ps->world().Remove(this);
+    world_ = nullptr;
 }
 
 void ArticulationBody::MarkChanged() {
@@ -68,10 +72,8 @@ void ArticulationBody::MarkChanged() {
 }
 
 ArticulationSlot* ArticulationBody::Live() const {
-    if (!isActiveAndEnabled()) return nullptr;
-    PhysicsScene* ps = PhysicsScene::Find(gameObject()->scene());
-    if (!ps) return nullptr;
-    ps->world().SyncArticulations();
+    if (!world_) return nullptr; // set exactly while enabled and active
+    world_->SyncArticulations();
     return slot_;
 }
 
@@ -158,11 +160,9 @@ void Refresh(ArticulationSlot* s) {
     Articulation& a = *s->articulation;
     btAlignedObjectArray<btQuaternion> q;
     btAlignedObjectArray<btVector3> m;
-    a.mb->forwardKinematics(q, m);
-    a.mb->updateCollisionObjectWorldTransforms(q, m);
+    a.mb->updateCollisionObjectWorldTransforms(q, m); // the link cache below takes its poses from these
     PhysicsWorld& w = PhysicsScene::Of(s->body->gameObject()->scene()).world();
     w.RefreshLinkCache(a);
-    w.WriteBackArticulation(a);
     a.mb->wakeUp();
 }
 

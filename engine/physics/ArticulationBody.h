@@ -8,7 +8,9 @@
 // coincide. Revolute joints turn about the anchor's x axis, prismatic joints slide along it (xDrive).
 // Spherical joints turn about this body's own x (twist, xDrive), y and z (swing, yDrive, zDrive) axes;
 // their limits are symmetric, the larger of |lower| and |upper| per axis, on the rotation vector.
-// Limits and joint friction act through Bullet's collision islands: an articulation needs a collider.
+// Limits act through Bullet's collision islands: an articulation needs a collider. Joint friction is a
+// torque (a force on prismatic joints) of up to `jointFriction` against each dof's motion, applied with
+// the drives, and never more than would stop the dof within the step.
 //
 // Reduced space (the lists of the root): 6 root entries first — position then rotation vector of the
 // root for positions, linear then angular velocity for velocities, force then torque for forces (an
@@ -26,6 +28,7 @@
 namespace engine {
 
 struct ArticulationSlot;
+struct PhysicsWorld;
 
 class ArticulationBody final : public Component {
     HP_COMPONENT(ArticulationBody)
@@ -134,6 +137,7 @@ private:
     float maxAngularVelocity_ = 50;
     float sleepThreshold_ = -1;
     ArticulationSlot* slot_ = nullptr;
+    PhysicsWorld* world_ = nullptr; // the world this body is registered with while enabled
 };
 
 } // namespace engine

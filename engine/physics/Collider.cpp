@@ -13,7 +13,11 @@ void Collider::Fields(FieldVisitor& v) {
     Field(v, "center", center_);
     Field(v, "isTrigger", isTrigger_);
     Field(v, "material", material_);
-    if (v.IsReading()) ShapeChanged();
+    if (v.IsReading()) {
+        ShapeChanged();
+        if (PhysicsScene* ps = slot_ ? PhysicsScene::Find(gameObject()->scene()) : nullptr)
+            ps->world().MarkGroupsDirty();
+    }
 }
 
 void Collider::OnEnable() { PhysicsScene::Of(gameObject()->scene()).world().Add(this); }
@@ -25,6 +29,8 @@ void Collider::OnDisable() {
 void Collider::setIsTrigger(bool t) {
     isTrigger_ = t;
     ShapeChanged();
+    // Triggers are objects of their own, not parts of their body's shape.
+    if (PhysicsScene* ps = slot_ ? PhysicsScene::Find(gameObject()->scene()) : nullptr) ps->world().MarkGroupsDirty();
 }
 void Collider::setCenter(const Vector3& c) {
     center_ = c;

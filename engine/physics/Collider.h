@@ -52,6 +52,8 @@ public:
     virtual ShapeDesc Describe() const = 0;
     // Bumps whenever a field of the shape changes (mesh edits are seen through ShapeDesc::meshVersion).
     uint64_t shapeVersion() const { return shapeVersion_; }
+    // The mesh the shape is built from, if any: what Describe().mesh gives, without finding the owner.
+    virtual const Mesh* shapeMesh() const { return nullptr; }
 
     ColliderSlot* slot() const { return slot_; }
     void setSlot(ColliderSlot* s) { slot_ = s; }

@@ -22,7 +22,7 @@ ShapeDesc MeshCollider::Describe() const {
     ShapeDesc d;
     bool moving = attachedRigidbody() || attachedArticulationBody();
     d.kind = convex_ || moving ? ShapeDesc::Kind::ConvexMesh : ShapeDesc::Kind::TriangleMesh;
-    d.mesh = mesh_.get();
+    d.mesh = shapeMesh();
     d.meshVersion = d.mesh ? d.mesh->version() : 0;
     return d;
 }

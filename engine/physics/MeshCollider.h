@@ -17,6 +17,7 @@ public:
     bool convex() const { return convex_; }
     void setConvex(bool c);
     ShapeDesc Describe() const override;
+    const Mesh* shapeMesh() const override { return mesh_.get(); }
 
 private:
     ResourceRef<Mesh> mesh_;

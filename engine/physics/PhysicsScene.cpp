@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -55,22 +54,27 @@ bool Accepts(const btCollisionObject* o, int32_t layerMask, bool hitTriggers) {
     return hitTriggers || !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
 }
 
-// Nearest hit per collider.
+// Nearest hit per collider: a cast meets few colliders, so a flat list searched in turn is enough.
 struct HitTable {
-    std::map<uint64_t, RaycastHit> hits;
+    std::vector<RaycastHit> hits;
     void Add(const btCollisionObject* o, int child, float distance, const Vector3& point, const Vector3& normal) {
         auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
         if (!tag) return;
         Collider* c = tag->shapes->ColliderAt(child);
         if (!c) return;
-        auto [it, added] = hits.try_emplace(c->physicsId());
-        if (added || distance < it->second.distance) it->second = {c, point, normal, distance};
+        auto it = std::find_if(hits.begin(), hits.end(), [c](const RaycastHit& h) { return h.collider == c; });
+        if (it == hits.end())
+            hits.push_back({c, point, normal, distance});
+        else if (distance < it->distance)
+            *it = {c, point, normal, distance};
     }
-    std::vector<RaycastHit> Sorted() const {
-        std::vector<RaycastHit> out;
-        for (auto& [id, h] : hits) out.push_back(h);
-        std::stable_sort(out.begin(), out.end(), [](auto& x, auto& y) { return x.distance < y.distance; });
-        return out;
+    // Nearest first; colliders at the same distance in registration order.
+    std::vector<RaycastHit> Sorted() {
+        std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) {
+            if (x.distance != y.distance) return x.distance < y.distance;
+            return x.collider->physicsId() < y.collider->physicsId();
+        });
+        return std::move(hits);
     }
 };
 

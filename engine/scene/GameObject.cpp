@@ -1,6 +1,7 @@
 #include "engine/scene/GameObject.h"
 
 #include "engine/scene/Scene.h"
+#include "engine/scene/StructureVersion.h"
 
 namespace engine {
 
@@ -30,6 +31,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    StructureVersion::Bump();
     PropagateActive();
 }
 
@@ -37,6 +39,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, bool awake) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    StructureVersion::Bump();
     if (awake && scene_ && !scene_->isTemplateStore()) {
         raw->awoken_ = true;
         raw->Awake();

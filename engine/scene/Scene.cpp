@@ -4,6 +4,7 @@
 
 #include "engine/scene/DrivenComponents.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/StructureVersion.h"
 
 namespace engine {
 
@@ -107,6 +108,7 @@ Scene* SceneManager::TemplateStore() {
 
 void SceneManager::QueueDestroy(Object* object) {
     if (!object || object->destroying_) return;
+    StructureVersion::Bump();
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         std::vector<GameObject*> all;
         CollectSubtree(go, all);
@@ -124,6 +126,7 @@ void SceneManager::QueueDestroy(Object* object) {
 
 void SceneManager::DestroyNow(Object* object) {
     if (!object) return;
+    StructureVersion::Bump();
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         std::vector<GameObject*> all;
         CollectSubtree(go, all);

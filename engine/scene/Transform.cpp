@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/StructureVersion.h"
 
 namespace engine {
 
@@ -57,6 +58,8 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 void Transform::Detach() {
+    StructureVersion::Bump();
+    scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     if (parent_) {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
@@ -76,6 +79,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Scene* target = newParent ? newParent->gameObject()->scene() : go->scene();
     if (target != go->scene()) go->MoveToScene(target);
     parent_ = newParent;
+    StructureVersion::Bump();
+    scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     if (newParent)
         newParent->children_.push_back(this);
     else
@@ -94,20 +99,26 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = ws;
         }
     }
+    ++localVersion_;
     MarkDirty();
     go->PropagateActive();
 }
 
 void Transform::setLocalPosition(const Vector3& p) {
     localPosition_ = p;
+    ++localVersion_;
     MarkDirty();
 }
 void Transform::setLocalRotation(const Quaternion& r) {
     localRotation_ = r.normalized();
+    ++localVersion_;
     MarkDirty();
 }
 void Transform::setLocalScale(const Vector3& s) {
+    if (s.x != localScale_.x || s.y != localScale_.y || s.z != localScale_.z)
+        scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     localScale_ = s;
+    ++localVersion_;
     MarkDirty();
 }
 
@@ -150,15 +161,15 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     Update();
     return localToWorld_;
 }
-uint64_t Transform::worldVersion() const { return worldVersion_; }
-
 void Transform::setPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    ++localVersion_;
     MarkDirty();
 }
 
 void Transform::setRotation(const Quaternion& r) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * r).normalized() : r.normalized();
+    ++localVersion_;
     MarkDirty();
 }
 
@@ -170,6 +181,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
         localPosition_ = p;
         localRotation_ = r.normalized();
     }
+    ++localVersion_;
     MarkDirty();
 }
 

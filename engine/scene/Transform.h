@@ -2,6 +2,7 @@
 // The world pose is cached and recomputed on demand after any change above it.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -64,7 +65,12 @@ public:
     void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up());
 
     // Bumps on every change of this transform's world pose (own or inherited).
-    uint64_t worldVersion() const;
+    uint64_t worldVersion() const { return worldVersion_; }
+    // Bumps on every change of this transform's own local pose, scale or parent.
+    uint64_t localVersion() const { return localVersion_; }
+    // Bumps whenever any transform's local scale or parent changes, that is whenever any lossy scale
+    // may have changed.
+    static uint64_t scaleVersion() { return scaleVersion_.load(std::memory_order_relaxed); }
 
 private:
     friend class GameObject;
@@ -86,6 +92,8 @@ private:
     mutable Vector3 worldScale_ = Vector3::one();
     mutable Matrix4x4 localToWorld_;
     mutable uint64_t worldVersion_ = 1;
+    uint64_t localVersion_ = 1;
+    static inline std::atomic<uint64_t> scaleVersion_{1};
 };
 
 } // namespace engine

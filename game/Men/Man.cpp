@@ -127,18 +127,22 @@ void Man::PlayFootSound(float relativeSpeed) {
     if (!level_) return;
     const float l = std::log10(relativeSpeed);
     const int n = engine::Random::Range(0, 4);
-    std::string clip = "革靴で歩く_" + std::to_string(n);
+    // Named once: a step sounds several times a second and should not build its name each time.
+    static const std::string kShoes[4] = {"革靴で歩く_0", "革靴で歩く_1", "革靴で歩く_2", "革靴で歩く_3"};
+    static const std::string kHeels[4] = {"ハイヒールで歩く_0", "ハイヒールで歩く_1", "ハイヒールで歩く_2",
+                                          "ハイヒールで歩く_3"};
+    const std::string* clip = &kShoes[n];
     float pitch = engine::Random::Range(0.75f, 1.33f);
     float volume = 12 * l - 12;
     if (level_->Sound().characterVoices) {
         pitch = engine::Mathf::Clamp(0.75f * l + 0.75f, 0.75f, 2.0f);
         if (!level_->IsMine(this)) {
-            clip = "ハイヒールで歩く_" + std::to_string(n);
+            clip = &kHeels[n];
             pitch *= 0.75f;
             volume -= 6;
         }
     }
-    level_->PlaySe(this, clip, std::min(volume, 0.0f), pitch, CenterPosition(), false, LevelVibration::None, true);
+    level_->PlaySe(this, *clip, std::min(volume, 0.0f), pitch, CenterPosition(), false, LevelVibration::None, true);
 }
 
 void Man::PlayTyreSound(float relativeSpeed) {
@@ -263,7 +267,7 @@ void Man::UpdateMassCenter(float& massSum) {
 float Man::CalcEnergy(const Man& man) {
     const float gy = engine::Physics::gravity().y;
     float sum = 0;
-    for (ArticulationBody* b : man.gameObject()->GetComponentsInChildren<ArticulationBody>()) {
+    for (ArticulationBody* b : man.energyBodies_.Get(*man.gameObject())) {
         if (!b->isActiveAndEnabled()) continue;
         const Vector3 v = b->velocity(), w = b->angularVelocity(), i = b->inertiaTensor();
         const float m = b->mass();

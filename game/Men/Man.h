@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentsInChildrenCache.h"
 #include "game/Men/IManLevel.h"
 
 namespace engine {
@@ -136,6 +137,7 @@ private:
     bool alive_ = false;
     bool crashed_ = false;
     IManLevel* level_ = nullptr;
+    mutable engine::ComponentsInChildrenCache<engine::ArticulationBody> energyBodies_; // asked every step
     // Each recoloured copy and the shared material it was copied from.
     std::optional<std::map<engine::MaterialPtr, engine::MaterialPtr>> colorChangedToOrig_;
 };

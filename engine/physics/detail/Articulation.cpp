@@ -1,11 +1,9 @@
 // Articulations on btMultiBody: building from the scene's bodies, rebuilding after changes, and the
-// per-step forces, drives, friction and spin limits.
+// per-step forces, drives, joint friction and spin limits (all applied as joint torques before the step).
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 #include <BulletDynamics/Featherstone/btMultiBodyJointLimitConstraint.h>
-#include <BulletDynamics/Featherstone/btMultiBodyJointMotor.h>
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
-#include <BulletDynamics/Featherstone/btMultiBodySphericalJointMotor.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -19,15 +17,23 @@
 
 namespace engine {
 
-Articulation::Articulation() = default;
+// The arrays of the per-step kinematics and velocity refresh, by link + 1.
+struct ArticulationScratch {
+    btAlignedObjectArray<btQuaternion> worldToLocal, rotation;
+    btAlignedObjectArray<btVector3> localOrigin, omega, velocity;
+};
+
+Articulation::Articulation() : scratch(std::make_unique<ArticulationScratch>()) {}
 Articulation::~Articulation() = default;
 
 void PhysicsWorld::Add(ArticulationBody* b) {
+    MarkGroupsDirty();
     articulationBodies.push_back(b);
     articulationsDirty = true;
 }
 
 void PhysicsWorld::Remove(ArticulationBody* b) {
+    MarkGroupsDirty();
     articulationBodies.erase(std::remove(articulationBodies.begin(), articulationBodies.end(), b),
                              articulationBodies.end());
     articulationsDirty = true;
@@ -73,12 +79,14 @@ Vector3 Unscaled(const Vector3& v, Transform* t) { return Vector3::Scale(v, t->l
 
 } // namespace
 
-void PhysicsWorld::SyncArticulations() {
-    if (!articulationsDirty) {
+void PhysicsWorld::SyncChangedArticulations() {
+    // A re-parented body rebuilds its articulation; the parents need a look only after the scenes' structure changed.
+    if (!articulationsDirty && articulationStructureVersion != StructureVersion::Current()) {
         for (auto& a : articulations)
             for (auto& s : a->slots)
                 if (s->body->transform()->parent() != s->parentTransform) articulationsDirty = true;
     }
+    articulationStructureVersion = StructureVersion::Current();
     if (articulationsDirty) {
         articulationsDirty = false;
         RefreshGroups();
@@ -109,7 +117,7 @@ void PhysicsWorld::SyncArticulations() {
         for (auto& [order, parents] : wanted) Build(order, parents);
     }
     for (auto& a : articulations) {
-        Transform* rootT = a->links[0]->transform();
+        Transform* rootT = a->rootTransform;
         if (rootT->worldVersion() != a->rootPoseVersion) {
             // The root was moved through its transform: the articulation follows, as TeleportRoot.
             a->mb->setBaseWorldTransform(bt::T(rootT->position(), rootT->rotation()));
@@ -128,14 +136,14 @@ void PhysicsWorld::SyncArticulationShapes(Articulation& a) {
         auto found = groups.links.find(s->body);
         const std::vector<Collider*>& list = found == groups.links.end() ? none : found->second;
         Transform* t = s->body->transform();
-        auto key = KeyFor(list, t);
+        bool same = KeyMatches(s->key, list, t);
         int layer = s->body->gameObject()->layer();
-        if (key == s->key && s->collider && s->collider->getBroadphaseHandle() &&
+        if (same && s->collider && s->collider->getBroadphaseHandle() &&
             s->collider->getBroadphaseHandle()->m_collisionFilterGroup == LayerMask::Bit(layer))
             continue;
-        if (key == s->key && !s->collider && list.empty()) continue;
+        if (same && !s->collider && list.empty()) continue;
         if (s->collider) world->removeCollisionObject(s->collider.get());
-        s->key = key;
+        s->key = KeyFor(list, t);
         s->shapes = list.empty() ? ShapeSet() : BuildShapes(list, t, true);
         if (!s->shapes.root) {
             if (s->link < 0)
@@ -251,9 +259,9 @@ void PhysicsWorld::Build(const std::vector<ArticulationBody*>& order, const std:
     a.mb->forwardKinematics(scratchQ, scratchM);
 
     a.layer = root->gameObject()->layer();
+    a.rootTransform = root->transform();
     world->addMultiBody(a.mb.get(), LayerMask::Bit(a.layer), Physics::CollisionMask(a.layer));
     a.dofTotal = 6 + a.mb->getNumDofs();
-    a.frictionMotors.assign(static_cast<size_t>(n), nullptr);
     for (int i = 0; i < n; ++i) {
         ArticulationBody* b = order[static_cast<size_t>(i)];
         a.links.emplace_back(b);
@@ -290,18 +298,20 @@ void PhysicsWorld::Build(const std::vector<ArticulationBody*>& order, const std:
                                        {range(b->twistLock, b->xDrive), range(b->swingYLock, b->yDrive),
                                         range(b->swingZLock, b->zDrive)}));
         }
-        if (b->jointFriction > 0 && b->jointType != ArticulationJointType::Fixed) {
-            if (b->jointType == ArticulationJointType::Spherical) {
-                auto motor = std::make_unique<btMultiBodySphericalJointMotor>(a.mb.get(), l, 0.0f);
-                motor->setVelocityTarget(btVector3(0, 0, 0), 1);
-                motor->setPositionTarget(btQuaternion::getIdentity(), 0);
-                a.frictionMotors[static_cast<size_t>(i)] = motor.get();
-                a.constraints.push_back(std::move(motor));
-            } else {
-                auto motor = std::make_unique<btMultiBodyJointMotor>(a.mb.get(), l, 0, 0.0f, 0.0f);
-                a.frictionMotors[static_cast<size_t>(i)] = motor.get();
-                a.constraints.push_back(std::move(motor));
+        // Joint friction stops a dof at most: the inertia it may stop within a step is at least half the
+        // link's own about the joint (half, as the parent's side turns the other way).
+        const btMultibodyLink& link = a.mb->getLink(l);
+        for (int d = 0; d < link.m_dofCount; ++d) {
+            float& stopInertia = a.slots.back()->frictionInertia[d];
+            if (b->jointType == ArticulationJointType::Prismatic) {
+                stopInertia = 0.5f * link.m_mass;
+                continue;
             }
+            const btVector3 axis = link.getAxisTop(d).normalized();
+            const btVector3 toCom = link.m_dVector;
+            const btVector3 i = link.m_inertiaLocal;
+            const float own = i.x() * axis.x() * axis.x() + i.y() * axis.y() * axis.y() + i.z() * axis.z() * axis.z();
+            stopInertia = 0.5f * (own + link.m_mass * (toCom.length2() - toCom.dot(axis) * toCom.dot(axis)));
         }
     }
     a.parents = parents;
@@ -313,7 +323,6 @@ void PhysicsWorld::Build(const std::vector<ArticulationBody*>& order, const std:
     articulations.push_back(std::move(art));
     SyncArticulationShapes(a);
     RefreshLinkCache(a);
-    WriteBackArticulation(a);
 }
 
 void PhysicsWorld::Destroy(Articulation& a) {
@@ -327,32 +336,68 @@ void PhysicsWorld::Destroy(Articulation& a) {
     a.slots.clear();
 }
 
-void PhysicsWorld::RefreshLinkCache(Articulation& a) {
-    int n = a.mb->getNumLinks();
-    // The links' cached world transforms lag a step behind unless recomputed here.
-    btAlignedObjectArray<btQuaternion> worldToLocal;
-    btAlignedObjectArray<btVector3> omega, vel;
-    a.mb->forwardKinematics(worldToLocal, vel);
-    omega.resize(n + 1);
-    vel.resize(n + 1);
-    a.mb->compTreeLinkVelocities(&omega[0], &vel[0]);
-    for (auto& s : a.slots) {
-        if (s->link < 0) {
-            s->body->cachedVelocity = bt::V(a.mb->getBaseVel());
-            s->body->cachedAngularVelocity = bt::V(a.mb->getBaseOmega());
-        } else {
-            btQuaternion r = LinkRotation(*a.mb, s->link);
-            s->body->cachedVelocity = bt::V(quatRotate(r, vel[s->link + 1]));
-            s->body->cachedAngularVelocity = bt::V(quatRotate(r, omega[s->link + 1]));
-        }
+namespace {
+
+// btMultiBody::forwardKinematics, term for term, without the parent rotation matrices it builds and
+// never reads.
+void ForwardKinematics(btMultiBody& mb, ArticulationScratch& x) {
+    const int n = mb.getNumLinks();
+    x.worldToLocal.resize(n + 1);
+    x.localOrigin.resize(n + 1);
+    x.worldToLocal[0] = mb.getWorldToBaseRot();
+    x.localOrigin[0] = mb.getBasePos();
+    for (int k = 0; k < n; ++k) {
+        const int parent = mb.getParent(k);
+        x.worldToLocal[k + 1] = mb.getParentToLocalRot(k) * x.worldToLocal[parent + 1];
+        x.localOrigin[k + 1] =
+            x.localOrigin[parent + 1] + quatRotate(x.worldToLocal[k + 1].inverse(), mb.getRVector(k));
+    }
+    for (int k = 0; k < n; ++k) {
+        const btQuaternion& q = x.worldToLocal[k + 1];
+        btTransform tr;
+        tr.setIdentity();
+        tr.setOrigin(x.localOrigin[k + 1]);
+        tr.setRotation(btQuaternion(-q.x(), -q.y(), -q.z(), q.w()));
+        mb.getLink(k).m_cachedWorldTransform = tr;
     }
 }
 
-void PhysicsWorld::WriteBackArticulation(Articulation& a) {
+} // namespace
+
+void PhysicsWorld::RefreshLinkCache(Articulation& a) {
+    btMultiBody& mb = *a.mb;
+    int n = mb.getNumLinks();
+    // Bullet leaves the links' cached world transforms a step behind. It places the link colliders by
+    // the same sums, but not to the same last bits, so the poses come from the one kinematics pass here.
+    ArticulationScratch& x = *a.scratch;
+    ForwardKinematics(mb, x);
+    x.rotation.resize(n + 1);
+    x.rotation[0] = LinkRotation(mb, -1);
+    for (int l = 0; l < n; ++l) x.rotation[l + 1] = LinkRotation(mb, l);
+    x.omega.resize(n + 1);
+    x.velocity.resize(n + 1);
+    mb.compTreeLinkVelocities(&x.omega[0], &x.velocity[0]);
+    for (auto& s : a.slots) {
+        if (s->link < 0) {
+            s->body->cachedVelocity = bt::V(mb.getBaseVel());
+            s->body->cachedAngularVelocity = bt::V(mb.getBaseOmega());
+        } else {
+            const btQuaternion& r = x.rotation[s->link + 1];
+            s->body->cachedVelocity = bt::V(quatRotate(r, x.velocity[s->link + 1]));
+            s->body->cachedAngularVelocity = bt::V(quatRotate(r, x.omega[s->link + 1]));
+        }
+    }
+    WriteBack(a, &x.rotation[0]);
+}
+
+void PhysicsWorld::WriteBackArticulation(Articulation& a) { WriteBack(a, nullptr); }
+
+void PhysicsWorld::WriteBack(Articulation& a, const btQuaternion* rotations) {
     for (auto& s : a.slots)
-        s->body->transform()->SetPositionAndRotation(bt::V(LinkOrigin(*a.mb, s->link)),
-                                                     bt::Q(LinkRotation(*a.mb, s->link)));
-    a.rootPoseVersion = a.links[0]->transform()->worldVersion();
+        s->body->transform()->SetPositionAndRotation(
+            bt::V(LinkOrigin(*a.mb, s->link)),
+            bt::Q(rotations ? rotations[s->link + 1] : LinkRotation(*a.mb, s->link)));
+    a.rootPoseVersion = a.rootTransform->worldVersion();
 }
 
 void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
@@ -398,7 +443,13 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
             float tau =
                 drive.stiffness * (drive.target * scale - pos) + drive.damping * (drive.targetVelocity * scale - qd[d]);
             tau = Mathf::Clamp(tau, -drive.forceLimit, drive.forceLimit);
-            mb.addJointTorqueMultiDof(s->link, d, tau + b->pendingJointForce[d]);
+            // Friction: up to jointFriction against the dof's motion, never more than stops it in this step.
+            float friction = 0;
+            if (b->jointFriction > 0 && qd[d] != 0) {
+                const float stop = s->frictionInertia[d] * std::fabs(qd[d]) / dt;
+                friction = -std::copysign(std::fmin(b->jointFriction, stop), qd[d]);
+            }
+            mb.addJointTorqueMultiDof(s->link, d, tau + b->pendingJointForce[d] + friction);
             b->appliedJointForce[d] = b->pendingJointForce[d];
             push = push || b->pendingJointForce[d] != 0;
             b->pendingJointForce[d] = 0;
@@ -407,12 +458,6 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
         if (angular && link.m_dofCount > 0 && speed2 > b->maxAngularVelocity() * b->maxAngularVelocity()) {
             float k = b->maxAngularVelocity() / std::sqrt(speed2);
             for (int d = 0; d < link.m_dofCount; ++d) qd[d] *= k;
-        }
-        if (btMultiBodyConstraint* m = a.frictionMotors[static_cast<size_t>(s->link + 1)]) {
-            if (auto* sm = dynamic_cast<btMultiBodySphericalJointMotor*>(m))
-                sm->setMaxAppliedImpulseMultiDof(btVector3(1, 1, 1) * b->jointFriction * dt);
-            else
-                m->setMaxAppliedImpulse(b->jointFriction * dt);
         }
     }
     if (push && !mb.isAwake()) mb.wakeUp();

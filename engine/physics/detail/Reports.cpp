@@ -16,14 +16,6 @@ namespace {
 // Contact points farther apart than this are kept by Bullet for warm starting but do not touch.
 constexpr float kTouchDistance = 0.01f;
 
-struct PairEvent {
-    Collider* a = nullptr;
-    Collider* b = nullptr;
-    const ObjectTag* tagA = nullptr;
-    const ObjectTag* tagB = nullptr;
-    std::vector<ContactPoint> contactsOnA; // normals towards A
-};
-
 Vector3 PointVelocity(const ObjectTag* tag, const Vector3& p) {
     if (tag->rigidbody) return tag->rigidbody->GetPointVelocity(p);
     if (ArticulationBody* ab = tag->articulation)
@@ -36,23 +28,31 @@ Component* BodyOf(const ObjectTag* tag) {
     return tag->articulation;
 }
 
-// Every component of the collider's object, then of its body's object when that is another one.
-template <class F> void Deliver(Collider* c, const ObjectTag* tag, F&& f) {
-    std::vector<GameObject*> targets{c->gameObject()};
-    if (Component* body = BodyOf(tag); body && body->gameObject() != c->gameObject())
-        targets.push_back(body->gameObject());
+// Every component of the collider's object, then of its body's object when that is another one. Each
+// object's receivers are held by handle: one may destroy another while the reports run.
+template <class F> void Deliver(Collider* c, const ObjectTag* tag, std::vector<Handle<Component>>& receivers, F&& f) {
+    GameObject* targets[2] = {c->gameObject(), nullptr};
+    if (Component* body = BodyOf(tag); body && body->gameObject() != c->gameObject()) targets[1] = body->gameObject();
     for (GameObject* go : targets) {
-        std::vector<Handle<Component>> comps;
-        for (auto& comp : go->components()) comps.emplace_back(comp.get());
-        for (auto& h : comps)
+        if (!go) continue;
+        receivers.clear();
+        for (auto& comp : go->components()) receivers.emplace_back(comp.get());
+        for (auto& h : receivers)
             if (Component* comp = h.get(); comp && !comp->isDestroying()) f(comp);
     }
+}
+
+using PairKey = std::pair<uint64_t, uint64_t>;
+
+bool Contains(const std::vector<PairKey>& sorted, const PairKey& key) {
+    return std::binary_search(sorted.begin(), sorted.end(), key);
 }
 
 } // namespace
 
 void PhysicsWorld::DispatchReports() {
-    std::map<std::pair<uint64_t, uint64_t>, PairEvent> events;
+    ReportScratch& r = reports;
+    r.contacts.clear();
     int count = dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -66,65 +66,88 @@ void PhysicsWorld::DispatchReports() {
             Collider* c1 = tag1->shapes->ColliderAt(pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             bool swap = c0->physicsId() > c1->physicsId();
-            auto key = swap ? std::make_pair(c1->physicsId(), c0->physicsId())
-                            : std::make_pair(c0->physicsId(), c1->physicsId());
-            PairEvent& e = events[key];
-            e.a = swap ? c1 : c0;
-            e.b = swap ? c0 : c1;
-            e.tagA = swap ? tag1 : tag0;
-            e.tagB = swap ? tag0 : tag1;
+            Collider* a = swap ? c1 : c0;
+            Collider* b = swap ? c0 : c1;
             // Bullet's normal points from body 1 to body 0.
             Vector3 n = bt::V(pt.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
             Vector3 p = (bt::V(pt.getPositionWorldOnA()) + bt::V(pt.getPositionWorldOnB())) * 0.5f;
-            e.contactsOnA.push_back({p, n, pt.getDistance(), e.a, e.b});
+            r.contacts.push_back({a->physicsId(),
+                                  b->physicsId(),
+                                  static_cast<int>(r.contacts.size()),
+                                  swap ? tag1 : tag0,
+                                  swap ? tag0 : tag1,
+                                  {p, n, pt.getDistance(), a, b}});
         }
     }
-    std::set<std::pair<uint64_t, uint64_t>> nowTouching, nowTriggering;
-    std::vector<PairEvent*> ordered;
-    for (auto& [key, e] : events) {
-        std::stable_sort(e.contactsOnA.begin(), e.contactsOnA.end(),
-                         [](const ContactPoint& x, const ContactPoint& y) { return x.separation < y.separation; });
-        (e.a->isTrigger() || e.b->isTrigger() ? nowTriggering : nowTouching).insert(key);
-        ordered.push_back(&e);
+    // One run per collider pair in registration order, its points nearest first (ties in Bullet's order).
+    std::sort(r.contacts.begin(), r.contacts.end(), [](const ContactRecord& x, const ContactRecord& y) {
+        if (x.idA != y.idA) return x.idA < y.idA;
+        if (x.idB != y.idB) return x.idB < y.idB;
+        if (x.point.separation != y.point.separation) return x.point.separation < y.point.separation;
+        return x.order < y.order;
+    });
+    r.previousTouching.swap(r.touching);
+    r.previousTriggering.swap(r.triggering);
+    r.touching.clear();
+    r.triggering.clear();
+    for (size_t i = 0; i < r.contacts.size();) {
+        size_t end = i + 1;
+        while (end < r.contacts.size() && r.contacts[end].idA == r.contacts[i].idA &&
+               r.contacts[end].idB == r.contacts[i].idB)
+            ++end;
+        const ContactRecord& first = r.contacts[i];
+        PairKey key{first.idA, first.idB};
+        (first.point.thisCollider->isTrigger() || first.point.otherCollider->isTrigger() ? r.triggering : r.touching)
+            .push_back(key);
+        i = end;
     }
-    auto previousTouching = std::move(touching);
-    auto previousTriggering = std::move(triggering);
-    touching = nowTouching;
-    triggering = nowTriggering;
-    for (PairEvent* e : ordered) {
-        auto key = std::make_pair(e->a->physicsId(), e->b->physicsId());
+    for (size_t i = 0; i < r.contacts.size();) {
+        size_t end = i + 1;
+        while (end < r.contacts.size() && r.contacts[end].idA == r.contacts[i].idA &&
+               r.contacts[end].idB == r.contacts[i].idB)
+            ++end;
+        const ContactRecord& first = r.contacts[i];
+        const size_t begin = i;
+        i = end;
+        PairKey key{first.idA, first.idB};
+        Collider* ca = first.point.thisCollider;
+        Collider* cb = first.point.otherCollider;
+        const ObjectTag* tagA = first.tagA;
+        const ObjectTag* tagB = first.tagB;
         // Handles: a receiver may disable or destroy the other side while the reports run.
-        Handle<Collider> a(e->a), b(e->b);
-        if (e->a->isTrigger() || e->b->isTrigger()) {
-            bool enter = !previousTriggering.count(key);
-            Deliver(e->a, e->tagA, [&](Component* c) {
+        Handle<Collider> a(ca), b(cb);
+        if (ca->isTrigger() || cb->isTrigger()) {
+            bool enter = !Contains(r.previousTriggering, key);
+            Deliver(ca, tagA, r.receivers, [&](Component* c) {
                 if (Collider* other = b.get()) enter ? c->OnTriggerEnter(other) : c->OnTriggerStay(other);
             });
-            Deliver(e->b, e->tagB, [&](Component* c) {
+            Deliver(cb, tagB, r.receivers, [&](Component* c) {
                 if (Collider* other = a.get()) enter ? c->OnTriggerEnter(other) : c->OnTriggerStay(other);
             });
             continue;
         }
-        bool enter = !previousTouching.count(key);
-        Collision onA;
-        onA.collider = e->b;
-        onA.rigidbody = e->tagB->rigidbody;
-        onA.articulationBody = e->tagB->articulation;
-        onA.contacts = e->contactsOnA;
+        bool enter = !Contains(r.previousTouching, key);
+        Collision& onA = r.onA;
+        onA.collider = cb;
+        onA.rigidbody = tagB->rigidbody;
+        onA.articulationBody = tagB->articulation;
+        onA.contacts.clear();
+        for (size_t k = begin; k < end; ++k) onA.contacts.push_back(r.contacts[k].point);
         const Vector3 p = onA.contacts.front().point;
-        onA.relativeVelocity = PointVelocity(e->tagB, p) - PointVelocity(e->tagA, p);
-        Collision onB;
-        onB.collider = e->a;
-        onB.rigidbody = e->tagA->rigidbody;
-        onB.articulationBody = e->tagA->articulation;
+        onA.relativeVelocity = PointVelocity(tagB, p) - PointVelocity(tagA, p);
+        Collision& onB = r.onB;
+        onB.collider = ca;
+        onB.rigidbody = tagA->rigidbody;
+        onB.articulationBody = tagA->articulation;
         onB.relativeVelocity = -onA.relativeVelocity;
-        for (const ContactPoint& cp : e->contactsOnA)
+        onB.contacts.clear();
+        for (const ContactPoint& cp : onA.contacts)
             onB.contacts.push_back({cp.point, -cp.normal, cp.separation, cp.otherCollider, cp.thisCollider});
-        Deliver(e->a, e->tagA, [&](Component* c) {
+        Deliver(ca, tagA, r.receivers, [&](Component* c) {
             if (b) enter ? c->OnCollisionEnter(onA) : c->OnCollisionStay(onA);
         });
         if (!a) continue;
-        Deliver(e->b, e->tagB, [&](Component* c) {
+        Deliver(cb, tagB, r.receivers, [&](Component* c) {
             if (a) enter ? c->OnCollisionEnter(onB) : c->OnCollisionStay(onB);
         });
     }

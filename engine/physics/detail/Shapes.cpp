@@ -45,6 +45,12 @@ void PhysicsWorld::FindOwner(const Collider* c, Rigidbody*& rb, ArticulationBody
 
 namespace {
 
+// A transform's lossy scale by the same products as its own update, without working out its whole world
+// pose: the shape keys ask for it every step, right after the step has moved every body.
+Vector3 ChainScale(const Transform* t) {
+    return t->parent() ? Vector3::Scale(ChainScale(t->parent()), t->localScale()) : t->localScale();
+}
+
 // A collider's pose in its body's frame, composed from the local transforms in between, so that it
 // stays bit-identical while the body moves (one taken from world poses would wobble in the last bits
 // and rebuild the shape every step).
@@ -61,23 +67,56 @@ void PoseInFrame(Transform* t, Transform* frame, Vector3& position, Quaternion& 
         position = x->localRotation() * Vector3::Scale(x->localScale(), position) + x->localPosition();
         rotation = x->localRotation() * rotation;
     }
-    position = Vector3::Scale(frame->lossyScale(), position); // world units, along the frame's axes
+    position = Vector3::Scale(ChainScale(frame), position); // world units, along the frame's axes
+}
+
+uint64_t PathVersion(const Transform* t, const Transform* frame) {
+    uint64_t sum = 1;
+    for (const Transform* x = t; x != frame; x = x->parent()) {
+        if (!x) return 0;
+        sum += x->localVersion();
+    }
+    return sum;
 }
 
 } // namespace
 
-std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, Transform* frame) const {
+ShapeKey PhysicsWorld::KeyOf(const Collider* c, Transform* frame) {
+    const Mesh* mesh = c->shapeMesh();
+    Transform* t = c->transform();
+    Vector3 position;
+    Quaternion rotation;
+    PoseInFrame(t, frame, position, rotation);
+    return {c,        c->shapeVersion(),    mesh ? mesh->version() : 0, mesh, position, ChainScale(t),
+            rotation, PathVersion(t, frame)};
+}
+
+std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, Transform* frame) {
     std::vector<ShapeKey> key;
     key.reserve(list.size());
-    for (Collider* c : list) {
-        ShapeDesc d = c->Describe();
-        Transform* t = c->transform();
-        Vector3 position;
-        Quaternion rotation;
-        PoseInFrame(t, frame, position, rotation);
-        key.push_back({c, c->shapeVersion(), d.meshVersion, d.mesh, position, t->lossyScale(), rotation});
-    }
+    for (Collider* c : list) key.push_back(KeyOf(c, frame));
     return key;
+}
+
+bool PhysicsWorld::KeyMatches(ShapeKey& key, const Collider* c, Transform* frame) const {
+    // Unless a scale, a parent or a local pose between the collider and its body changed since the last
+    // sync, only the collider's own fields and mesh can have moved on.
+    if (key.collider == c && key.pathVersion != 0 && keyScaleVersion == Transform::scaleVersion() &&
+        keyStructureVersion == StructureVersion::Current() && key.pathVersion == PathVersion(c->transform(), frame)) {
+        const Mesh* mesh = c->shapeMesh();
+        return key.version == c->shapeVersion() && key.mesh == mesh && key.meshVersion == (mesh ? mesh->version() : 0);
+    }
+    ShapeKey now = KeyOf(c, frame);
+    if (!(key == now)) return false;
+    key.pathVersion = now.pathVersion;
+    return true;
+}
+
+bool PhysicsWorld::KeyMatches(std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) const {
+    if (key.size() != list.size()) return false;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!KeyMatches(key[i], list[i], frame)) return false;
+    return true;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/physics/Physics.h"
@@ -38,6 +39,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::Add(Collider* c) {
+    MarkGroupsDirty();
     c->setPhysicsId(nextId++);
     colliders[c->physicsId()] = c;
     auto slot = std::make_unique<ColliderSlot>();
@@ -47,6 +49,7 @@ void PhysicsWorld::Add(Collider* c) {
 }
 
 void PhysicsWorld::Remove(Collider* c) {
+    MarkGroupsDirty();
     colliders.erase(c->physicsId());
     auto it = colliderSlots.find(c);
     if (it == colliderSlots.end()) return;
@@ -56,10 +59,12 @@ void PhysicsWorld::Remove(Collider* c) {
 }
 
 void PhysicsWorld::Add(Rigidbody* b) {
+    MarkGroupsDirty();
     if (std::find(rigidbodies.begin(), rigidbodies.end(), b) == rigidbodies.end()) rigidbodies.push_back(b);
 }
 
 void PhysicsWorld::Remove(Rigidbody* b) {
+    MarkGroupsDirty();
     rigidbodies.erase(std::remove(rigidbodies.begin(), rigidbodies.end(), b), rigidbodies.end());
     if (RigidbodySlot* s = b->slot()) {
         world->removeRigidBody(s->rb.get());
@@ -103,14 +108,17 @@ RigidbodySlot* PhysicsWorld::EnsureBody(Rigidbody* b) {
 }
 
 void PhysicsWorld::RefreshGroups() {
+    if (!groups.dirty && groups.structureVersion == StructureVersion::Current()) return;
+    groups.dirty = false;
+    groups.structureVersion = StructureVersion::Current();
     groups.rigid.clear();
     groups.links.clear();
-    groups.owner.clear();
     for (auto& [id, c] : colliders) {
         Rigidbody* rb;
         ArticulationBody* ab;
         FindOwner(c, rb, ab);
-        groups.owner[c] = {rb, ab};
+        c->slot()->ownerRigidbody = rb;
+        c->slot()->ownerArticulation = ab;
         if (c->isTrigger()) continue;
         if (rb) groups.rigid[rb].push_back(c);
         if (ab) groups.links[ab].push_back(c);
@@ -123,17 +131,20 @@ void PhysicsWorld::Sync() {
     for (auto& a : articulations) SyncArticulationShapes(*a);
     SyncRigidbodies();
     SyncColliderObjects();
+    keyScaleVersion = Transform::scaleVersion();
+    keyStructureVersion = StructureVersion::Current();
 }
 
 void PhysicsWorld::SyncRigidbodies() {
     for (Rigidbody* b : rigidbodies) {
+        static const std::vector<Collider*> none;
         RigidbodySlot* s = EnsureBody(b);
         btRigidBody* rb = s->rb.get();
         Transform* t = b->transform();
-        auto& list = groups.rigid[b];
-        auto key = KeyFor(list, t);
+        auto found = groups.rigid.find(b);
+        const std::vector<Collider*>& list = found == groups.rigid.end() ? none : found->second;
         int layer = b->gameObject()->layer();
-        bool shapeChanged = key != s->key;
+        bool shapeChanged = !KeyMatches(s->key, list, t);
         if (shapeChanged || layer != s->layer) {
             world->removeRigidBody(rb);
             if (shapeChanged) {
@@ -144,7 +155,7 @@ void PhysicsWorld::SyncRigidbodies() {
                     s->shapes.shapes.push_back(std::move(empty));
                 }
                 rb->setCollisionShape(s->shapes.root);
-                s->key = std::move(key);
+                s->key = KeyFor(list, t);
                 ApplyMaterial(rb, s->shapes);
             }
             s->layer = layer;
@@ -163,7 +174,8 @@ void PhysicsWorld::SyncRigidbodies() {
 void PhysicsWorld::SyncColliderObjects() {
     for (auto& [id, c] : colliders) {
         ColliderSlot& s = *c->slot();
-        auto [rb, ab] = groups.owner[c];
+        Rigidbody* rb = s.ownerRigidbody;
+        ArticulationBody* ab = s.ownerArticulation;
         bool own = c->isTrigger() || (!rb && !ab);
         if (!own) {
             if (s.inWorld) {
@@ -174,13 +186,13 @@ void PhysicsWorld::SyncColliderObjects() {
             continue;
         }
         Transform* t = c->transform();
-        std::vector<Collider*> one{c};
-        auto key = KeyFor(one, t);
-        key[0].mesh = c->Describe().mesh; // static and moving mesh shapes differ: the owner is part of the key
         int layer = c->gameObject()->layer();
         bool moving = rb || ab;
-        if (key != s.key || layer != s.layer || !s.inWorld || s.tag.rigidbody != rb || s.tag.articulation != ab) {
+        // A changed owner also rebuilds: static and moving mesh shapes differ.
+        if (s.key.size() != 1 || !KeyMatches(s.key[0], c, t) || layer != s.layer || !s.inWorld ||
+            s.tag.rigidbody != rb || s.tag.articulation != ab) {
             if (s.inWorld) world->removeCollisionObject(s.object.get());
+            std::vector<Collider*> one{c};
             s.shapes = BuildShapes(one, t, moving);
             s.object = std::make_unique<btCollisionObject>();
             s.object->setCollisionShape(s.shapes.root);
@@ -194,7 +206,7 @@ void PhysicsWorld::SyncColliderObjects() {
             world->addCollisionObject(s.object.get(), LayerMask::Bit(layer), Physics::CollisionMask(layer));
             // Static objects sleep so that static pairs are never tested; moving triggers stay awake.
             s.object->forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-            s.key = std::move(key);
+            s.key = KeyFor(one, t);
             s.layer = layer;
             s.inWorld = true;
             s.poseVersion = t->worldVersion();
@@ -230,12 +242,15 @@ void PhysicsWorld::Step(float dt) {
         rb->setAngularVelocity(w);
     }
     for (auto& a : articulations) ApplyArticulationForces(*a, dt);
-    world->stepSimulation(dt, 0, dt);
-    WriteBackRigidbodies();
-    for (auto& a : articulations) {
-        RefreshLinkCache(*a);
-        WriteBackArticulation(*a);
+    if (bulletSeconds) {
+        auto start = std::chrono::steady_clock::now();
+        world->stepSimulation(dt, 0, dt);
+        *bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        world->stepSimulation(dt, 0, dt);
     }
+    WriteBackRigidbodies();
+    for (auto& a : articulations) RefreshLinkCache(*a);
     DispatchReports();
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/StructureVersion.h"
+#include "engine/scene/Transform.h"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -26,6 +27,7 @@ class btBroadphaseInterface;
 class btMultiBodyConstraintSolver;
 class btMultiBodyDynamicsWorld;
 class btTriangleIndexVertexArray;
+class btQuaternion;
 
 namespace engine {
 
@@ -61,7 +63,13 @@ struct ShapeKey {
     const Mesh* mesh;
     Vector3 position, scale;
     Quaternion rotation;
-    bool operator==(const ShapeKey&) const = default;
+    // The local versions from the collider's transform up to the frame, summed (plus one; 0 when not
+    // below it): while they and every scale stay, the pose above stays too. Not part of the match.
+    uint64_t pathVersion = 0;
+    bool operator==(const ShapeKey& o) const {
+        return collider == o.collider && version == o.version && meshVersion == o.meshVersion && mesh == o.mesh &&
+               position == o.position && scale == o.scale && rotation == o.rotation;
+    }
 };
 
 // A collider that is its own collision object: static colliders and every trigger.
@@ -74,6 +82,9 @@ struct ColliderSlot {
     int layer = -1;
     uint64_t poseVersion = 0;
     bool inWorld = false;
+    // The body that moves this collider, as the last grouping found it.
+    Rigidbody* ownerRigidbody = nullptr;
+    ArticulationBody* ownerArticulation = nullptr;
 };
 
 struct RigidbodySlot {
@@ -88,6 +99,7 @@ struct RigidbodySlot {
 };
 
 struct Articulation;
+struct ArticulationScratch;
 
 struct ArticulationSlot {
     ArticulationBody* body = nullptr;
@@ -96,6 +108,7 @@ struct ArticulationSlot {
     int link = -1; // -1 is the base
     int dofStart = 6;
     Transform* parentTransform = nullptr; // transform parent at build time
+    float frictionInertia[3] = {0, 0, 0}; // per dof: the inertia joint friction may stop within a step
     std::unique_ptr<btMultiBodyLinkCollider> collider;
     ShapeSet shapes;
     ObjectTag tag;
@@ -110,17 +123,38 @@ struct Articulation {
     std::vector<int> parents;                    // body index of each body's parent (-1 for the root)
     std::vector<std::unique_ptr<ArticulationSlot>> slots;
     std::vector<std::unique_ptr<btMultiBodyConstraint>> constraints;
-    std::vector<btMultiBodyConstraint*> frictionMotors; // per link, or null
     int layer = 0;
+    Transform* rootTransform = nullptr; // the root body's, followed when moved from outside
     uint64_t rootPoseVersion = 0;
     int dofTotal = 0;
+    std::unique_ptr<ArticulationScratch> scratch; // kept from step to step so that a step allocates nothing
 };
 
-// Who moves each non-trigger collider, worked out once per sync.
+// The non-trigger colliders each body moves; worked out again only when colliders, bodies or the
+// scenes' structure change. Each collider's slot keeps its owner.
 struct ColliderGroups {
     std::unordered_map<const Rigidbody*, std::vector<Collider*>> rigid;
     std::unordered_map<const ArticulationBody*, std::vector<Collider*>> links;
-    std::unordered_map<const Collider*, std::pair<Rigidbody*, ArticulationBody*>> owner; // every collider
+    bool dirty = true;
+    uint64_t structureVersion = 0;
+};
+
+// One touching contact point of a step, before the points are grouped into one report per collider pair.
+struct ContactRecord {
+    uint64_t idA, idB; // the pair's registration ids, idA < idB
+    int order;         // Bullet's order, which breaks ties
+    const ObjectTag* tagA;
+    const ObjectTag* tagB;
+    ContactPoint point; // normal towards A
+};
+
+// Storage the reports reuse from step to step.
+struct ReportScratch {
+    std::vector<ContactRecord> contacts;
+    std::vector<std::pair<uint64_t, uint64_t>> touching, triggering; // pairs in contact after the last step
+    std::vector<std::pair<uint64_t, uint64_t>> previousTouching, previousTriggering;
+    std::vector<Handle<Component>> receivers;
+    Collision onA, onB;
 };
 
 struct PhysicsWorld {
@@ -136,6 +170,8 @@ struct PhysicsWorld {
     Vector3 gravity;
     float lastDt = 1.0f / 60.0f;
     uint64_t nextId = 1;
+    // Benchmarks point this at a sum of the seconds spent inside Bullet's own step; the game leaves it null.
+    double* bulletSeconds = nullptr;
 
     std::map<uint64_t, Collider*> colliders; // by registration id
     std::map<const Collider*, std::unique_ptr<ColliderSlot>> colliderSlots;
@@ -143,8 +179,9 @@ struct PhysicsWorld {
     std::vector<ArticulationBody*> articulationBodies;
     std::vector<std::unique_ptr<Articulation>> articulations;
     bool articulationsDirty = true;
-    std::set<std::pair<uint64_t, uint64_t>> touching, triggering;
+    uint64_t articulationStructureVersion = 0; // the scene structure the articulations' parents were last checked in
     ColliderGroups groups;
+    ReportScratch reports;
 
     void Add(Collider* c);
     void Remove(Collider* c);
@@ -159,19 +196,38 @@ struct PhysicsWorld {
     RigidbodySlot* EnsureBody(Rigidbody* b);
 
     // Shapes and filters (Shapes.cpp).
-    std::vector<ShapeKey> KeyFor(const std::vector<Collider*>& list, Transform* frame) const;
+    static ShapeKey KeyOf(const Collider* c, Transform* frame);
+    static std::vector<ShapeKey> KeyFor(const std::vector<Collider*>& list, Transform* frame);
+    // Whether `key` still describes the colliders of `list` in `frame`, without building a new key.
+    bool KeyMatches(std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) const;
+    bool KeyMatches(ShapeKey& key, const Collider* c, Transform* frame) const;
+    // Transform::scaleVersion() and StructureVersion::Current() when every key was last checked.
+    uint64_t keyScaleVersion = 0, keyStructureVersion = 0;
     ShapeSet BuildShapes(const std::vector<Collider*>& list, Transform* frame, bool onBody) const;
     // The nearest enabled body above a collider (or on its object); none for static colliders.
     static void FindOwner(const Collider* c, Rigidbody*& rb, ArticulationBody*& ab);
 
+    // Colliders, bodies or the hierarchy changed: the groups are worked out again at the next sync.
+    void MarkGroupsDirty() { groups.dirty = true; }
     void RefreshGroups();
 
     // Articulations (Articulation.cpp). SyncArticulations rebuilds changed articulations and follows
-    // moved roots; it is cheap when nothing changed, as every articulation query calls it.
-    void SyncArticulations();
+    // moved roots; every articulation query calls it, so the check that nothing changed is inline.
+    void SyncArticulations() {
+        if (!ArticulationsCurrent()) SyncChangedArticulations();
+    }
+    bool ArticulationsCurrent() const {
+        if (articulationsDirty || articulationStructureVersion != StructureVersion::Current()) return false;
+        for (const auto& a : articulations)
+            if (a->rootTransform->worldVersion() != a->rootPoseVersion) return false;
+        return true;
+    }
+    void SyncChangedArticulations();
     void Build(const std::vector<ArticulationBody*>& order, const std::vector<int>& parents);
     void Destroy(Articulation& a);
+    // The links' poses and velocities after a change of state or a step, written back to their transforms.
     void RefreshLinkCache(Articulation& a);
+    // Only the poses (the velocities unchanged).
     void WriteBackArticulation(Articulation& a);
     void ApplyArticulationForces(Articulation& a, float dt);
     void SyncArticulationShapes(Articulation& a);
@@ -180,6 +236,7 @@ struct PhysicsWorld {
     void DispatchReports();
 
 private:
+    void WriteBack(Articulation& a, const btQuaternion* rotations); // rotations by link + 1, or null
     void SyncColliderObjects();
     void SyncRigidbodies();
     void WriteBackRigidbodies();

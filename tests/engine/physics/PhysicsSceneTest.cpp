@@ -198,6 +198,29 @@ TEST_F(PhysicsSceneTest, RevolutePendulumSmallAnglePeriodWithinOnePercent) {
     EXPECT_NEAR(period, expected, expected * 0.01f);
 }
 
+// Friction of 0.5 N·m on a unit point mass a metre from the axis: 0.5 rad/s² of deceleration, and once
+// stopped the joint stays stopped instead of swinging back.
+TEST_F(PhysicsSceneTest, JointFrictionDeceleratesAtItsTorqueAndStopsWithoutReversing) {
+    physics().setGravity({});
+    Chain c = MakeChain(scene, 1, true, ArticulationJointType::Revolute);
+    auto* bob = c.links[0]->GetComponent<ArticulationBody>();
+    bob->jointFriction = 0.5f;
+    ArticulationReducedSpace qd;
+    qd.dofCount = 1;
+    qd[0] = 2;
+    bob->setJointVelocity(qd);
+    const float dt = 1.0f / 240;
+    float lowest = 2;
+    for (int i = 0; i < 480; ++i) physics().Simulate(dt);
+    EXPECT_NEAR(bob->jointVelocity()[0], 1, 0.02f) << "2 s at 0.5 rad/s²";
+    for (int i = 0; i < 720; ++i) {
+        physics().Simulate(dt);
+        lowest = std::fmin(lowest, bob->jointVelocity()[0]);
+    }
+    EXPECT_GE(lowest, 0) << "never turns back";
+    EXPECT_LT(bob->jointVelocity()[0], 1e-3f) << "stopped after 4 s";
+}
+
 TEST_F(PhysicsSceneTest, ImmovableRootStaysPut) {
     Chain c = MakeChain(scene, 3, true, ArticulationJointType::Spherical);
     c.links[0]->GetComponent<ArticulationBody>()->AddForce({100, 0, 0}, ForceMode::Impulse);
