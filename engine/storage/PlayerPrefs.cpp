@@ -96,6 +96,7 @@ std::string MoveAside(const std::string& path) {
         const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
         std::error_code ec;
         if (fs::exists(aside, ec) || fs::exists(aside + "-wal", ec)) continue;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) continue;
             if (errno != EINVAL && errno != ENOSYS) return "";
@@ -103,6 +104,12 @@ std::string MoveAside(const std::string& path) {
             fs::rename(path, aside, ec);
             if (ec) return "";
         }
+#else
+        // No no-replace rename here (the browser's file system has one page and one game): the check above
+        // stands for it.
+        fs::rename(path, aside, ec);
+        if (ec) return "";
+#endif
         // Committed changes not yet in the main file live in its log, which goes with it; the index of
         // the log is rebuilt from the log.
         fs::rename(path + "-wal", aside + "-wal", ec);
