@@ -51,10 +51,10 @@ struct GlTexture {
     }
 };
 
-GLuint Compile(GLenum type, const char* body, const char* name) {
+GLuint Compile(GLenum type, const char* body, const char* name, const char* common) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {GlShaders::kVersion, body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {GlShaders::kVersion, common ? common : "", body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -69,8 +69,9 @@ GLuint Compile(GLenum type, const char* body, const char* name) {
 class Program {
 public:
     Program() = default;
-    Program(const char* vs, const char* fs, const char* name) {
-        GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+    // `common` goes in front of the fragment program.
+    Program(const char* vs, const char* fs, const char* name, const char* common = nullptr) {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs, name, nullptr), f = Compile(GL_FRAGMENT_SHADER, fs, name, common);
         id_ = glCreateProgram();
         glAttachShader(id_, v);
         glAttachShader(id_, f);
@@ -155,7 +156,9 @@ struct Target {
 class GlDevice final : public RenderDevice {
 public:
     GlDevice() {
-        lit_ = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit");
+        lit_ = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon);
+        course_ = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon);
+        sky_ = Program(GlShaders::kSkyVertex, GlShaders::kSkyFragment, "Sky");
         unlit_ = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
         depth_ = Program(GlShaders::kDepthVertex, GlShaders::kDepthFragment, "ShadowDepth");
         ui_ = Program(GlShaders::kUiVertex, GlShaders::kUiFragment, "UI");
@@ -173,6 +176,14 @@ public:
         glEnableVertexAttribArray(4);
         glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                               reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        glGenVertexArrays(1, &skyVao_);
+        glGenBuffers(1, &skyVbo_);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
         glBindVertexArray(0);
         glGenTextures(1, &samplesTexture_);
         glBindTexture(GL_TEXTURE_2D, samplesTexture_);
@@ -190,7 +201,9 @@ public:
         glDeleteTextures(1, &samplesTexture_);
         glDeleteBuffers(1, &uiVbo_);
         glDeleteVertexArrays(1, &uiVao_);
-        for (Program* p : {&lit_, &unlit_, &depth_, &ui_, &blur_}) glDeleteProgram(p->id());
+        glDeleteBuffers(1, &skyVbo_);
+        glDeleteVertexArrays(1, &skyVao_);
+        for (Program* p : {&lit_, &course_, &unlit_, &sky_, &depth_, &ui_, &blur_}) glDeleteProgram(p->id());
     }
 
     void BeginFrame(int w, int h, const PipelineAsset& pipeline) override {
@@ -231,6 +244,9 @@ public:
         if (v.clearFlags == CameraClearFlags::SolidColor) {
             glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.clearColor.a);
             clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        } else if (v.clearFlags == CameraClearFlags::Skybox) {
+            glClearColor(lighting.fog.color.r, lighting.fog.color.g, lighting.fog.color.b, 1);
+            clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
         } else if (v.clearFlags == CameraClearFlags::Depth) {
             clear = GL_DEPTH_BUFFER_BIT;
         }
@@ -246,6 +262,7 @@ public:
         glDisable(GL_BLEND);
         for (const DrawItem& item : f.opaque)
             DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
+        if (v.clearFlags == CameraClearFlags::Skybox) DrawSky(viewProj, lighting);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -433,11 +450,12 @@ private:
     void DrawMesh(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
                   int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2]) {
         const Material& mat = *item.material;
-        bool lit = mat.shader() == Shaders::Lit;
+        bool course = mat.shader() == Shaders::Course;
+        bool lit = course || mat.shader() == Shaders::Lit;
         if (!lit && mat.shader() != Shaders::Unlit) return; // UI and blur materials belong on canvases
         GlMesh& m = MeshFor(*item.mesh);
         if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
-        Program& p = lit ? lit_ : unlit_;
+        Program& p = course ? course_ : lit ? lit_ : unlit_;
         p.Use();
         p.Mat4("uModel", item.model);
         p.Mat4("uViewProj", viewProj);
@@ -451,14 +469,27 @@ private:
         p.Int("uFogOn", lighting.fog.enabled ? 1 : 0);
         p.Rgb("uFogColor", lighting.fog.color);
         p.Float("uFogDensity", lighting.fog.density);
-        if (lit) {
+        if (course) {
+            auto colorOr = [&](const char* n, Color c) { return mat.HasProperty(n) ? mat.GetColor(n) : c; };
+            auto floatOr = [&](const char* n, float f) { return mat.HasProperty(n) ? mat.GetFloat(n) : f; };
+            p.Rgb("uWallColor", colorOr("_WallColor", mat.GetColor("_BaseColor")));
+            p.Rgb("uLipColor", colorOr("_LipColor", Color::white()));
+            p.Rgb("uLineColor", colorOr("_LineColor", Color::white()));
+            glUniform4f(p.Loc("uPattern"), std::max(0.5f, floatOr("_LaneSpacing", 3)),
+                        std::max(0.5f, floatOr("_DashLength", 4)), std::max(0.5f, floatOr("_BandLength", 6)),
+                        Mathf::Clamp(floatOr("_LipWidth", 0.05f), 0.0f, 0.5f));
+        } else if (lit) {
             Color emission = mat.HasProperty("_EmissionColor") ? mat.GetColor("_EmissionColor") : Color::black();
             p.Float("uMetallic", Mathf::Clamp01(mat.GetFloat("_Metallic")));
             p.Rgb("uEmission", emission);
+            p.Rgb("uRimColor", mat.HasProperty("_RimColor") ? mat.GetColor("_RimColor") : Color::black());
+        }
+        if (lit) {
             p.Vec3("uCameraForward", v.forward);
             p.Vec3("uLightDir", lighting.light.direction.normalized());
             p.Rgb("uLightColor", lighting.light.enabled ? lighting.light.color : Color::black());
             p.Rgb("uAmbient", lighting.ambient);
+            p.Rgb("uAmbientGround", lighting.ambientGround);
             int c = item.receiveShadows ? cascades : 0;
             p.Int("uShadowCascades", c);
             p.Mat4("uShadowMatrix0", shadow[0]);
@@ -477,6 +508,38 @@ private:
         auto [offset, count] = m.subMeshes[static_cast<size_t>(item.subMesh)];
         glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
         glBindVertexArray(0);
+    }
+
+    // One triangle over the whole view at the far plane; each corner carries its world direction.
+    void DrawSky(const Matrix4x4& viewProj, const SceneLighting& lighting) {
+        Matrix4x4 inv = viewProj.inverse();
+        const float clip[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
+        float vertices[15];
+        for (int i = 0; i < 3; ++i) {
+            Vector3 farPoint = inv.MultiplyPoint(Vector3(clip[i][0], clip[i][1], 1));
+            Vector3 nearPoint = inv.MultiplyPoint(Vector3(clip[i][0], clip[i][1], -1));
+            Vector3 d = farPoint - nearPoint;
+            float* out = vertices + i * 5;
+            out[0] = clip[i][0];
+            out[1] = clip[i][1];
+            out[2] = d.x;
+            out[3] = d.y;
+            out[4] = d.z;
+        }
+        sky_.Use();
+        sky_.Rgb("uZenith", lighting.sky);
+        sky_.Rgb("uHorizon", lighting.fog.color);
+        sky_.Vec3("uSunDir", -lighting.light.direction.normalized());
+        sky_.Rgb("uSunColor", lighting.light.enabled ? lighting.light.color : Color::black());
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
     }
 
     // A depth texture for lit draws before any shadow map exists (a sampler must have a texture).
@@ -669,8 +732,9 @@ private:
         glBindTexture(GL_TEXTURE_2D, t.texture);
     }
 
-    Program lit_, unlit_, depth_, ui_, blur_;
+    Program lit_, course_, unlit_, sky_, depth_, ui_, blur_;
     GLuint uiVao_ = 0, uiVbo_ = 0, samplesTexture_ = 0;
+    GLuint skyVao_ = 0, skyVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowCascades_ = 0;
     int shadowRes_ = 1024; // per cascade

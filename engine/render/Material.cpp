@@ -7,7 +7,7 @@
 
 namespace engine {
 
-bool Shaders::IsKnown(const std::string& n) { return n == Lit || n == Unlit || n == UI || n == Blur; }
+bool Shaders::IsKnown(const std::string& n) { return n == Lit || n == Course || n == Unlit || n == UI || n == Blur; }
 
 Material::Material(std::string shader) { setShader(std::move(shader)); }
 

@@ -16,10 +16,11 @@ namespace engine {
 
 // The shaders the renderer knows; a material names one.
 namespace Shaders {
-inline constexpr const char* Lit = "Lit";     // base colour and map, metallic, emission, fog, shadows
-inline constexpr const char* Unlit = "Unlit"; // base colour and map, fog
-inline constexpr const char* UI = "UI";       // texture × vertex colour, for canvases
-inline constexpr const char* Blur = "Blur";   // sums "_BaseMap" at 256 "_Samples" offsets plus "_ColorOffset"
+inline constexpr const char* Lit = "Lit";       // base colour and map, metallic, emission, fog, shadows
+inline constexpr const char* Course = "Course"; // the course: floor, wall, lip and line colours, pattern sizes
+inline constexpr const char* Unlit = "Unlit";   // base colour and map, fog
+inline constexpr const char* UI = "UI";         // texture × vertex colour, for canvases
+inline constexpr const char* Blur = "Blur";     // sums "_BaseMap" at 256 "_Samples" offsets plus "_ColorOffset"
 bool IsKnown(const std::string& name);
 } // namespace Shaders
 

@@ -62,8 +62,10 @@ struct CameraFrame {
 
 struct SceneLighting {
     MainLightData light;
-    FogData fog;
-    Color ambient;
+    FogData fog;         // its colour is also the sky's at the horizon
+    Color ambient;       // from above
+    Color ambientGround; // from below
+    Color sky;           // overhead
 };
 
 class RenderDevice {

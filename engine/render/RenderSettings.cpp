@@ -22,6 +22,10 @@ RenderSettings::RenderSettings(Scene& scene) {
         if (auto* v = s.find(key = "fogColor")) fogColor = ReadColor(*v);
         if (auto* v = s.find(key = "fogDensity")) fogDensity = static_cast<float>(v->asDouble());
         if (auto* v = s.find(key = "ambientLight")) ambientLight = ReadColor(*v);
+        auto* ground = s.find(key = "ambientGroundLight");
+        ambientGroundLight = ground ? ReadColor(*ground) : ambientLight;
+        auto* sky = s.find(key = "skyColor");
+        skyColor = sky ? ReadColor(*sky) : fogColor;
     } catch (const std::exception& e) {
         throw ResourceError("scene '" + scene.name() + "': settings." + key + ": " + e.what());
     }
