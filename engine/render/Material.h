@@ -66,8 +66,11 @@ public:
 
     const std::map<std::string, Value>& properties() const { return props_; }
 
-    // Material files: { "shader": "Lit", "renderQueue": 2000, "properties": { "_BaseColor": [r, g, b, a],
-    // "_Metallic": 0.5, "_BaseMap": "Textures/Checker" } }. Throws ResourceError naming the file.
+    // Material files: { "name": "Skin", "shader": "Lit", "renderQueue": 2000, "properties": { "_BaseColor":
+    // [r, g, b, a], "_Metallic": 0.5, "_BaseMap": "Textures/Checker" } }. A material goes by its file's name
+    // without folder and extension unless the file names it: material sets that replace each other by name
+    // ("Men/Materials/RivalSkin" standing in for "Men/Materials/Skin") share a name. Throws ResourceError
+    // naming the file.
     static std::shared_ptr<Material> FromJson(const std::string& text, const std::string& file);
 
 private:
