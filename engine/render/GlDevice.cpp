@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -206,7 +207,12 @@ public:
         for (Program* p : {&lit_, &course_, &unlit_, &sky_, &depth_, &ui_, &blur_}) glDeleteProgram(p->id());
     }
 
+    void SetPassTiming(bool on) override { timing_ = on; }
+    PassTimes passTimes() const override { return times_; }
+
     void BeginFrame(int w, int h, const PipelineAsset& pipeline) override {
+        times_ = {};
+        Lap(nullptr);
         screenW_ = std::max(1, w);
         screenH_ = std::max(1, h);
         pipeline_ = pipeline;
@@ -228,6 +234,7 @@ public:
         glClearColor(0, 0, 0, 1);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Lap(&times_.opaque);
     }
 
     void RenderCamera(const CameraFrame& f, const SceneLighting& lighting) override {
@@ -237,6 +244,7 @@ public:
         float cascadeFar[2] = {0, 0};
         if (lighting.light.enabled && lighting.light.shadows && !f.shadowCasters.empty())
             shadowCascades = RenderShadows(f, lighting.light, shadowMatrices, cascadeFar);
+        Lap(&times_.shadow);
 
         int w = 0, h = 0;
         BindCameraTarget(v, w, h);
@@ -269,18 +277,21 @@ public:
         for (const DrawItem& item : f.transparent)
             DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
         glDepthMask(GL_TRUE);
+        Lap(&times_.opaque);
         for (const UiDrawList* canvas : f.canvases) DrawUi(*canvas, w, h);
         if (v.target && v.target->useMipMap && v.target->autoGenerateMips) {
             GlTexture& t = TextureFor(*v.target);
             glBindTexture(GL_TEXTURE_2D, t.texture);
             glGenerateMipmap(GL_TEXTURE_2D);
         }
+        Lap(&times_.ui);
     }
 
     void DrawOverlay(const UiDrawList& canvas) override {
         if (!resolved_) ResolveToScreen();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawUi(canvas, screenW_, screenH_);
+        Lap(&times_.ui);
     }
 
     void EndFrame() override {
@@ -320,6 +331,16 @@ private:
                           same ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         resolved_ = true;
+        Lap(&times_.resolve);
+    }
+
+    // With pass timing on: waits for the GPU and adds the time since the last lap to `pass` (none: restart).
+    void Lap(double* pass) {
+        if (!timing_) return;
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        if (pass) *pass += std::chrono::duration<double, std::milli>(now - lapStart_).count();
+        lapStart_ = now;
     }
 
     void BindCameraTarget(const CameraView& v, int& w, int& h) {
@@ -742,6 +763,9 @@ private:
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;
     bool resolved_ = false;
+    bool timing_ = false;
+    PassTimes times_;
+    std::chrono::steady_clock::time_point lapStart_;
 };
 } // namespace
 
