@@ -2,7 +2,9 @@
 // theme, the man, the main light's shadows and the HUD, seen from behind the man as the follow camera sees
 // him. The level steps its physics between frames (untimed) so moving pieces move. Reported next to the
 // clear-only frame of RenderBench in the same run, with the time of each pass (measured on extra frames that
-// wait for the GPU after each pass, so they do not slow the timed ones).
+// wait for the GPU after each pass, so they do not slow the timed ones) and the process's CPU time per frame.
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -75,7 +77,10 @@ std::unique_ptr<GameView> StartLevel(const std::string& name) {
     GameObject* light = GameObject::Create("Main Light", scene);
     light->transform()->setRotation(Quaternion::Euler(Vector3(60, 20, 0)));
     light->AddComponent<Light>()->color = Color(1, 0.96f, 0.88f, 1);
-    Instantiate(Resources::LoadTemplate("Prefabs/Hud"));
+    // The HUD as it shows during play: the level-complete banner and the retry button wait hidden.
+    GameObject* hud = Instantiate(Resources::LoadTemplate("Prefabs/Hud"));
+    for (const char* hidden : {"LevelComplete", "Retry"})
+        if (GameObject* go = hud->Find(hidden)) go->SetActive(false);
     view->level = Instantiate(Resources::LoadTemplate("Levels/" + name))->GetComponent<Level>();
     view->level->ManualStart(nullptr, "ManDefault", std::nullopt, 6, 7, nullptr, "", 0, 21, &view->vibrator, 24);
     for (int i = 0; i < 30; ++i) view->Advance(); // half a second: the man has landed
@@ -96,12 +101,19 @@ void BM_GameFrame(benchmark::State& state, const char* levelName) {
     std::unique_ptr<GameView> view = StartLevel(levelName);
     window->PollEvents();
     window->Render(); // uploads and shader warm-up
+    // CPU time of the whole process (the rasteriser's threads included) per frame: on a busy machine it
+    // stays what the frame costs while the wall time grows with the wait for a core.
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         view->Advance();
         state.ResumeTiming();
+        const std::clock_t start = std::clock();
         window->Render();
+        cpu += static_cast<double>(std::clock() - start);
     }
+    state.counters["process_cpu_ms"] =
+        1000.0 * cpu / CLOCKS_PER_SEC / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     RenderDevice& device = window->device();
     device.SetPassTiming(true);
     PassTimes sum;

@@ -1,7 +1,8 @@
 // The OpenGL device. The screen's cameras draw into an off-screen target of render scale × the screen
 // size with the pipeline's MSAA samples; it is resolved and scaled onto the window, and the overlay
-// canvases are drawn over that at full resolution. The main light's shadow map holds one square per
-// cascade side by side.
+// canvases are drawn over that at full resolution. Without MSAA and at a scale of 0.9 or more the cameras
+// draw straight into the window: so small a scale saves no measurable shading, and the blit costs more. The main
+// light's shadow map holds one square per cascade side by side.
 #include "engine/render/GlDevice.h"
 
 #include <epoxy/gl.h>
@@ -23,6 +24,7 @@ namespace engine {
 namespace {
 bool g_contextAlive = false;
 constexpr int kMaxBlurSamples = 256;
+constexpr float kDirectScale = 0.9f; // from this render scale up, frames without MSAA draw into the window
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
 struct GlMesh {
@@ -221,15 +223,20 @@ public:
         GLint maxSamples = 1;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         samples = std::min(samples, static_cast<int>(maxSamples));
+        direct_ = samples == 1 && scale >= kDirectScale && scale <= 1.0f;
+        if (direct_) scale = 1;
         int tw = std::max(1, static_cast<int>(std::lround(screenW_ * scale)));
         int th = std::max(1, static_cast<int>(std::lround(screenH_ * scale)));
-        scene_.Ensure(tw, th, samples, true);
+        if (direct_)
+            scene_.Release();
+        else
+            scene_.Ensure(tw, th, samples, true);
         if (samples > 1)
             resolve_.Ensure(tw, th, 1, false);
         else
             resolve_.Release();
         // Nothing drawn where no camera draws: black, like an empty screen.
-        glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : scene_.fbo);
         glViewport(0, 0, tw, th);
         glClearColor(0, 0, 0, 1);
         glDepthMask(GL_TRUE);
@@ -316,6 +323,10 @@ public:
 
 private:
     void ResolveToScreen() {
+        if (direct_) {
+            resolved_ = true;
+            return;
+        }
         GLuint source = scene_.fbo;
         if (scene_.samples > 1) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
@@ -349,6 +360,10 @@ private:
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
             w = t.width;
             h = t.height;
+        } else if (direct_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            w = screenW_;
+            h = screenH_;
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
             w = scene_.width;
@@ -763,6 +778,7 @@ private:
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;
     bool resolved_ = false;
+    bool direct_ = false; // this frame draws straight into the window
     bool timing_ = false;
     PassTimes times_;
     std::chrono::steady_clock::time_point lapStart_;
