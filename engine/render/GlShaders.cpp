@@ -65,8 +65,8 @@ uniform sampler2DShadow uShadowMap;
 float ShadowFactor(vec3 n) {
     if (uShadowCascades == 0) return 1.0;
     float viewZ = dot(vWorld - uCameraPos, uCameraForward);
-    float far = uShadowCascades > 1 ? uCascadeFar1 : uCascadeFar0;
-    if (viewZ >= far) return 1.0;
+    float shadowEnd = uShadowCascades > 1 ? uCascadeFar1 : uCascadeFar0;
+    if (viewZ >= shadowEnd) return 1.0;
     vec4 p = (viewZ < uCascadeFar0 ? uShadowMatrix0 : uShadowMatrix1) * vec4(vWorld + n * uShadowBias, 1.0);
     if (p.z > 1.0) return 1.0;
     vec2 o = 0.5 * uShadowTexel;
@@ -74,7 +74,7 @@ float ShadowFactor(vec3 n) {
                 texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
-    float fade = clamp((far - viewZ) / (0.15 * far), 0.0, 1.0);
+    float fade = clamp((shadowEnd - viewZ) / (0.15 * shadowEnd), 0.0, 1.0);
     return mix(1.0, lit * 0.25, uShadowStrength * fade);
 }
 
