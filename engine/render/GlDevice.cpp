@@ -445,10 +445,30 @@ private:
             bias(2, 3) = 0.5f;
             matrices[c] = bias * lightViewProj;
             cascadeFar[c] = splits[c + 1];
+            shadowRects_[c] = CasterRect(f.shadowCasters, matrices[c]);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
         return count;
+    }
+
+    // The part of the shadow map the casters cover (min x, min y, max x, max y), widened by the filter's
+    // reach: receivers outside it are lit without reading the map, which spares most of the course.
+    Vector4 CasterRect(const std::vector<DrawItem>& casters, const Matrix4x4& toMap) const {
+        Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+        for (const DrawItem& item : casters) {
+            const Bounds& b = item.mesh->bounds();
+            for (int i = 0; i < 8; ++i) {
+                Vector3 corner =
+                    b.center + Vector3(i & 1 ? b.extents.x : -b.extents.x, i & 2 ? b.extents.y : -b.extents.y,
+                                       i & 4 ? b.extents.z : -b.extents.z);
+                Vector3 p = toMap.MultiplyPoint(item.model.MultiplyPoint3x4(corner));
+                lo = Vector2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+                hi = Vector2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+            }
+        }
+        float margin = 2.0f / shadowRes_;
+        return {lo.x - margin, lo.y - margin, hi.x + margin, hi.y + margin};
     }
 
     void EnsureShadowMap(int cascades) {
@@ -532,6 +552,10 @@ private:
             p.Mat4("uShadowMatrix1", shadow[1]);
             p.Float("uCascadeFar0", cascadeFar[0]);
             p.Float("uCascadeFar1", cascadeFar[1]);
+            glUniform4f(p.Loc("uShadowRect0"), shadowRects_[0].x, shadowRects_[0].y, shadowRects_[0].z,
+                        shadowRects_[0].w);
+            glUniform4f(p.Loc("uShadowRect1"), shadowRects_[1].x, shadowRects_[1].y, shadowRects_[1].z,
+                        shadowRects_[1].w);
             p.Float("uShadowStrength", lighting.light.shadowStrength);
             p.Float("uShadowBias", lighting.light.shadowBias);
             glUniform2f(p.Loc("uShadowTexel"), 1.0f / (shadowRes_ * std::max(1, shadowCascades_)), 1.0f / shadowRes_);
@@ -773,6 +797,7 @@ private:
     GLuint skyVao_ = 0, skyVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowCascades_ = 0;
+    Vector4 shadowRects_[2];
     int shadowRes_ = 1024; // per cascade
     Target scene_, resolve_;
     int screenW_ = 1, screenH_ = 1;

@@ -57,6 +57,8 @@ uniform mat4 uShadowMatrix0;
 uniform mat4 uShadowMatrix1;
 uniform float uCascadeFar0;
 uniform float uCascadeFar1;
+uniform vec4 uShadowRect0; // where each cascade's casters lie in the map: min x, min y, max x, max y
+uniform vec4 uShadowRect1;
 uniform float uShadowStrength;
 uniform float uShadowBias;
 uniform vec2 uShadowTexel;
@@ -67,8 +69,10 @@ float ShadowFactor(vec3 n) {
     float viewZ = dot(vWorld - uCameraPos, uCameraForward);
     float shadowEnd = uShadowCascades > 1 ? uCascadeFar1 : uCascadeFar0;
     if (viewZ >= shadowEnd) return 1.0;
-    vec4 p = (viewZ < uCascadeFar0 ? uShadowMatrix0 : uShadowMatrix1) * vec4(vWorld + n * uShadowBias, 1.0);
-    if (p.z > 1.0) return 1.0;
+    bool firstCascade = viewZ < uCascadeFar0;
+    vec4 p = (firstCascade ? uShadowMatrix0 : uShadowMatrix1) * vec4(vWorld + n * uShadowBias, 1.0);
+    vec4 r = firstCascade ? uShadowRect0 : uShadowRect1;
+    if (p.z > 1.0 || p.x < r.x || p.y < r.y || p.x > r.z || p.y > r.w) return 1.0;
     vec2 o = 0.5 * uShadowTexel;
     float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
