@@ -13,9 +13,8 @@
 
 using namespace engine;
 
-namespace {
-
-WindowModule* Window() {
+// The one window of the render benchmarks, 540 × 960.
+WindowModule* BenchWindow() {
     static std::unique_ptr<WindowModule> window = [] {
         Log::SetStderrEnabled(false);
         auto w = std::make_unique<WindowModule>(WindowOptions{540, 960, "render bench", "", {}});
@@ -25,10 +24,12 @@ WindowModule* Window() {
     return window.get();
 }
 
+namespace {
+
 void RunFrames(benchmark::State& state, const char* scene, int msaa, float scale) {
     WindowModule* window = nullptr;
     try {
-        window = Window();
+        window = BenchWindow();
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;

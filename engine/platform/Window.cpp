@@ -105,7 +105,8 @@ WindowModule::WindowModule(const WindowOptions& options) : impl_(std::make_uniqu
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 #endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // the scene draws off-screen; the window gets colour only
+    // Depth for frames drawn straight into the window (no anti-aliasing, full scale); others draw off-screen.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     impl_->window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                          options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

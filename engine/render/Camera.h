@@ -12,7 +12,8 @@
 
 namespace engine {
 
-enum class CameraClearFlags { SolidColor = 0, Depth = 1, Nothing = 2 };
+// Skybox clears to the fog colour and draws the scene's sky behind everything opaque.
+enum class CameraClearFlags { SolidColor = 0, Depth = 1, Nothing = 2, Skybox = 3 };
 
 class Camera final : public Component {
     HP_COMPONENT(Camera)

@@ -1,7 +1,8 @@
 // The OpenGL device. The screen's cameras draw into an off-screen target of render scale × the screen
 // size with the pipeline's MSAA samples; it is resolved and scaled onto the window, and the overlay
-// canvases are drawn over that at full resolution. The main light's shadow map holds one square per
-// cascade side by side.
+// canvases are drawn over that at full resolution. Without MSAA and at a scale of 0.9 or more the cameras
+// draw straight into the window: so small a scale saves no measurable shading, and the blit costs more. The main
+// light's shadow map holds one square per cascade side by side.
 #include "engine/render/GlDevice.h"
 
 #ifdef __EMSCRIPTEN__
@@ -11,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -27,6 +29,7 @@ namespace engine {
 namespace {
 bool g_contextAlive = false;
 constexpr int kMaxBlurSamples = 256;
+constexpr float kDirectScale = 0.9f; // from this render scale up, frames without MSAA draw into the window
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
 struct GlMesh {
@@ -62,11 +65,11 @@ bool IsEsContext() {
     return version && std::string_view(version).starts_with("OpenGL ES");
 }
 
-GLuint Compile(GLenum type, const char* body, const char* name) {
+GLuint Compile(GLenum type, const char* body, const char* name, const char* common) {
     static const bool es = IsEsContext();
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {es ? GlShaders::kVersionEs : GlShaders::kVersion, body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {es ? GlShaders::kVersionEs : GlShaders::kVersion, common ? common : "", body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -81,8 +84,9 @@ GLuint Compile(GLenum type, const char* body, const char* name) {
 class Program {
 public:
     Program() = default;
-    Program(const char* vs, const char* fs, const char* name) {
-        GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+    // `common` goes in front of the fragment program.
+    Program(const char* vs, const char* fs, const char* name, const char* common = nullptr) {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs, name, nullptr), f = Compile(GL_FRAGMENT_SHADER, fs, name, common);
         id_ = glCreateProgram();
         glAttachShader(id_, v);
         glAttachShader(id_, f);
@@ -167,7 +171,9 @@ struct Target {
 class GlDevice final : public RenderDevice {
 public:
     GlDevice() {
-        lit_ = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit");
+        lit_ = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon);
+        course_ = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon);
+        sky_ = Program(GlShaders::kSkyVertex, GlShaders::kSkyFragment, "Sky");
         unlit_ = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
         depth_ = Program(GlShaders::kDepthVertex, GlShaders::kDepthFragment, "ShadowDepth");
         ui_ = Program(GlShaders::kUiVertex, GlShaders::kUiFragment, "UI");
@@ -185,6 +191,14 @@ public:
         glEnableVertexAttribArray(4);
         glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                               reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        glGenVertexArrays(1, &skyVao_);
+        glGenBuffers(1, &skyVbo_);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
         glBindVertexArray(0);
         glGenTextures(1, &samplesTexture_);
         glBindTexture(GL_TEXTURE_2D, samplesTexture_);
@@ -202,10 +216,17 @@ public:
         glDeleteTextures(1, &samplesTexture_);
         glDeleteBuffers(1, &uiVbo_);
         glDeleteVertexArrays(1, &uiVao_);
-        for (Program* p : {&lit_, &unlit_, &depth_, &ui_, &blur_}) glDeleteProgram(p->id());
+        glDeleteBuffers(1, &skyVbo_);
+        glDeleteVertexArrays(1, &skyVao_);
+        for (Program* p : {&lit_, &course_, &unlit_, &sky_, &depth_, &ui_, &blur_}) glDeleteProgram(p->id());
     }
 
+    void SetPassTiming(bool on) override { timing_ = on; }
+    PassTimes passTimes() const override { return times_; }
+
     void BeginFrame(int w, int h, const PipelineAsset& pipeline) override {
+        times_ = {};
+        Lap(nullptr);
         screenW_ = std::max(1, w);
         screenH_ = std::max(1, h);
         pipeline_ = pipeline;
@@ -214,19 +235,25 @@ public:
         GLint maxSamples = 1;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         samples = std::min(samples, static_cast<int>(maxSamples));
+        direct_ = samples == 1 && scale >= kDirectScale && scale <= 1.0f;
+        if (direct_) scale = 1;
         int tw = std::max(1, static_cast<int>(std::lround(screenW_ * scale)));
         int th = std::max(1, static_cast<int>(std::lround(screenH_ * scale)));
-        scene_.Ensure(tw, th, samples, true);
+        if (direct_)
+            scene_.Release();
+        else
+            scene_.Ensure(tw, th, samples, true);
         if (samples > 1)
             resolve_.Ensure(tw, th, 1, false);
         else
             resolve_.Release();
         // Nothing drawn where no camera draws: black, like an empty screen.
-        glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : scene_.fbo);
         glViewport(0, 0, tw, th);
         glClearColor(0, 0, 0, 1);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Lap(&times_.opaque);
     }
 
     void RenderCamera(const CameraFrame& f, const SceneLighting& lighting) override {
@@ -236,12 +263,16 @@ public:
         float cascadeFar[2] = {0, 0};
         if (lighting.light.enabled && lighting.light.shadows && !f.shadowCasters.empty())
             shadowCascades = RenderShadows(f, lighting.light, shadowMatrices, cascadeFar);
+        Lap(&times_.shadow);
 
         int w = 0, h = 0;
         BindCameraTarget(v, w, h);
         GLbitfield clear = 0;
         if (v.clearFlags == CameraClearFlags::SolidColor) {
             glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.clearColor.a);
+            clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        } else if (v.clearFlags == CameraClearFlags::Skybox) {
+            glClearColor(lighting.fog.color.r, lighting.fog.color.g, lighting.fog.color.b, 1);
             clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
         } else if (v.clearFlags == CameraClearFlags::Depth) {
             clear = GL_DEPTH_BUFFER_BIT;
@@ -258,24 +289,28 @@ public:
         glDisable(GL_BLEND);
         for (const DrawItem& item : f.opaque)
             DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
+        if (v.clearFlags == CameraClearFlags::Skybox) DrawSky(viewProj, lighting);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         for (const DrawItem& item : f.transparent)
             DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
         glDepthMask(GL_TRUE);
+        Lap(&times_.opaque);
         for (const UiDrawList* canvas : f.canvases) DrawUi(*canvas, w, h);
         if (v.target && v.target->useMipMap && v.target->autoGenerateMips) {
             GlTexture& t = TextureFor(*v.target);
             glBindTexture(GL_TEXTURE_2D, t.texture);
             glGenerateMipmap(GL_TEXTURE_2D);
         }
+        Lap(&times_.ui);
     }
 
     void DrawOverlay(const UiDrawList& canvas) override {
         if (!resolved_) ResolveToScreen();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawUi(canvas, screenW_, screenH_);
+        Lap(&times_.ui);
     }
 
     void EndFrame() override {
@@ -300,6 +335,10 @@ public:
 
 private:
     void ResolveToScreen() {
+        if (direct_) {
+            resolved_ = true;
+            return;
+        }
         GLuint source = scene_.fbo;
         if (scene_.samples > 1) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
@@ -315,6 +354,16 @@ private:
                           same ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         resolved_ = true;
+        Lap(&times_.resolve);
+    }
+
+    // With pass timing on: waits for the GPU and adds the time since the last lap to `pass` (none: restart).
+    void Lap(double* pass) {
+        if (!timing_) return;
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        if (pass) *pass += std::chrono::duration<double, std::milli>(now - lapStart_).count();
+        lapStart_ = now;
     }
 
     void BindCameraTarget(const CameraView& v, int& w, int& h) {
@@ -323,6 +372,10 @@ private:
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
             w = t.width;
             h = t.height;
+        } else if (direct_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            w = screenW_;
+            h = screenH_;
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
             w = scene_.width;
@@ -404,10 +457,30 @@ private:
             bias(2, 3) = 0.5f;
             matrices[c] = bias * lightViewProj;
             cascadeFar[c] = splits[c + 1];
+            shadowRects_[c] = CasterRect(f.shadowCasters, matrices[c]);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
         return count;
+    }
+
+    // The part of the shadow map the casters cover (min x, min y, max x, max y), widened by the filter's
+    // reach: receivers outside it are lit without reading the map, which spares most of the course.
+    Vector4 CasterRect(const std::vector<DrawItem>& casters, const Matrix4x4& toMap) const {
+        Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+        for (const DrawItem& item : casters) {
+            const Bounds& b = item.mesh->bounds();
+            for (int i = 0; i < 8; ++i) {
+                Vector3 corner =
+                    b.center + Vector3(i & 1 ? b.extents.x : -b.extents.x, i & 2 ? b.extents.y : -b.extents.y,
+                                       i & 4 ? b.extents.z : -b.extents.z);
+                Vector3 p = toMap.MultiplyPoint(item.model.MultiplyPoint3x4(corner));
+                lo = Vector2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+                hi = Vector2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+            }
+        }
+        float margin = 2.0f / shadowRes_;
+        return {lo.x - margin, lo.y - margin, hi.x + margin, hi.y + margin};
     }
 
     void EnsureShadowMap(int cascades) {
@@ -445,11 +518,12 @@ private:
     void DrawMesh(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
                   int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2]) {
         const Material& mat = *item.material;
-        bool lit = mat.shader() == Shaders::Lit;
+        bool course = mat.shader() == Shaders::Course;
+        bool lit = course || mat.shader() == Shaders::Lit;
         if (!lit && mat.shader() != Shaders::Unlit) return; // UI and blur materials belong on canvases
         GlMesh& m = MeshFor(*item.mesh);
         if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
-        Program& p = lit ? lit_ : unlit_;
+        Program& p = course ? course_ : lit ? lit_ : unlit_;
         p.Use();
         p.Mat4("uModel", item.model);
         p.Mat4("uViewProj", viewProj);
@@ -463,20 +537,37 @@ private:
         p.Int("uFogOn", lighting.fog.enabled ? 1 : 0);
         p.Rgb("uFogColor", lighting.fog.color);
         p.Float("uFogDensity", lighting.fog.density);
-        if (lit) {
+        if (course) {
+            auto colorOr = [&](const char* n, Color c) { return mat.HasProperty(n) ? mat.GetColor(n) : c; };
+            auto floatOr = [&](const char* n, float f) { return mat.HasProperty(n) ? mat.GetFloat(n) : f; };
+            p.Rgb("uWallColor", colorOr("_WallColor", mat.GetColor("_BaseColor")));
+            p.Rgb("uLipColor", colorOr("_LipColor", Color::white()));
+            p.Rgb("uLineColor", colorOr("_LineColor", Color::white()));
+            glUniform4f(p.Loc("uPattern"), std::max(0.5f, floatOr("_LaneSpacing", 3)),
+                        std::max(0.5f, floatOr("_DashLength", 4)), std::max(0.5f, floatOr("_BandLength", 6)),
+                        Mathf::Clamp(floatOr("_LipWidth", 0.05f), 0.0f, 0.5f));
+        } else if (lit) {
             Color emission = mat.HasProperty("_EmissionColor") ? mat.GetColor("_EmissionColor") : Color::black();
             p.Float("uMetallic", Mathf::Clamp01(mat.GetFloat("_Metallic")));
             p.Rgb("uEmission", emission);
+            p.Rgb("uRimColor", mat.HasProperty("_RimColor") ? mat.GetColor("_RimColor") : Color::black());
+        }
+        if (lit) {
             p.Vec3("uCameraForward", v.forward);
             p.Vec3("uLightDir", lighting.light.direction.normalized());
             p.Rgb("uLightColor", lighting.light.enabled ? lighting.light.color : Color::black());
             p.Rgb("uAmbient", lighting.ambient);
+            p.Rgb("uAmbientGround", lighting.ambientGround);
             int c = item.receiveShadows ? cascades : 0;
             p.Int("uShadowCascades", c);
             p.Mat4("uShadowMatrix0", shadow[0]);
             p.Mat4("uShadowMatrix1", shadow[1]);
             p.Float("uCascadeFar0", cascadeFar[0]);
             p.Float("uCascadeFar1", cascadeFar[1]);
+            glUniform4f(p.Loc("uShadowRect0"), shadowRects_[0].x, shadowRects_[0].y, shadowRects_[0].z,
+                        shadowRects_[0].w);
+            glUniform4f(p.Loc("uShadowRect1"), shadowRects_[1].x, shadowRects_[1].y, shadowRects_[1].z,
+                        shadowRects_[1].w);
             p.Float("uShadowStrength", lighting.light.shadowStrength);
             p.Float("uShadowBias", lighting.light.shadowBias);
             glUniform2f(p.Loc("uShadowTexel"), 1.0f / (shadowRes_ * std::max(1, shadowCascades_)), 1.0f / shadowRes_);
@@ -489,6 +580,38 @@ private:
         auto [offset, count] = m.subMeshes[static_cast<size_t>(item.subMesh)];
         glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
         glBindVertexArray(0);
+    }
+
+    // One triangle over the whole view at the far plane; each corner carries its world direction.
+    void DrawSky(const Matrix4x4& viewProj, const SceneLighting& lighting) {
+        Matrix4x4 inv = viewProj.inverse();
+        const float clip[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
+        float vertices[15];
+        for (int i = 0; i < 3; ++i) {
+            Vector3 farPoint = inv.MultiplyPoint(Vector3(clip[i][0], clip[i][1], 1));
+            Vector3 nearPoint = inv.MultiplyPoint(Vector3(clip[i][0], clip[i][1], -1));
+            Vector3 d = farPoint - nearPoint;
+            float* out = vertices + i * 5;
+            out[0] = clip[i][0];
+            out[1] = clip[i][1];
+            out[2] = d.x;
+            out[3] = d.y;
+            out[4] = d.z;
+        }
+        sky_.Use();
+        sky_.Rgb("uZenith", lighting.sky);
+        sky_.Rgb("uHorizon", lighting.fog.color);
+        sky_.Vec3("uSunDir", -lighting.light.direction.normalized());
+        sky_.Rgb("uSunColor", lighting.light.enabled ? lighting.light.color : Color::black());
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
     }
 
     // A depth texture for lit draws before any shadow map exists (a sampler must have a texture).
@@ -681,15 +804,21 @@ private:
         glBindTexture(GL_TEXTURE_2D, t.texture);
     }
 
-    Program lit_, unlit_, depth_, ui_, blur_;
+    Program lit_, course_, unlit_, sky_, depth_, ui_, blur_;
     GLuint uiVao_ = 0, uiVbo_ = 0, samplesTexture_ = 0;
+    GLuint skyVao_ = 0, skyVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowCascades_ = 0;
+    Vector4 shadowRects_[2];
     int shadowRes_ = 1024; // per cascade
     Target scene_, resolve_;
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;
     bool resolved_ = false;
+    bool direct_ = false; // this frame draws straight into the window
+    bool timing_ = false;
+    PassTimes times_;
+    std::chrono::steady_clock::time_point lapStart_;
 };
 } // namespace
 

@@ -8,6 +8,8 @@ const char* const kVersion = "#version 330 core\nprecision highp float;\nprecisi
 const char* const kVersionEs = "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
 
+// Fog is worked out per vertex: the course's cells are small next to the fog's scale, and an exp per
+// pixel is a measurable share of a software-rendered frame.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -16,43 +18,51 @@ layout(location = 4) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
+uniform vec3 uCameraPos;
+uniform int uFogOn;
+uniform float uFogDensity;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
     vColor = aColor;
+    vFog = uFogOn != 0 ? clamp(exp(-uFogDensity * length(uCameraPos - world.xyz)), 0.0, 1.0) : 1.0;
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kLitFragment = R"(
+// The lighting both lit programs share: hemisphere ambient (sky above, ground below) so that faces turned
+// from the sun still show their shape, and the main light's shadow from four bilinear comparisons (a 3 × 3
+// texel tent), fading out before the shadow distance ends.
+const char* const kLightingCommon = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
 out vec4 fragColor;
 uniform vec4 uBaseColor;
 uniform sampler2D uBaseMap;
-uniform float uMetallic;
-uniform vec3 uEmission;
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform int uFogOn;
+uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform int uShadowCascades;
 uniform mat4 uShadowMatrix0;
 uniform mat4 uShadowMatrix1;
 uniform float uCascadeFar0;
 uniform float uCascadeFar1;
+uniform vec4 uShadowRect0; // where each cascade's casters lie in the map: min x, min y, max x, max y
+uniform vec4 uShadowRect1;
 uniform float uShadowStrength;
 uniform float uShadowBias;
 uniform vec2 uShadowTexel;
@@ -61,18 +71,28 @@ uniform sampler2DShadow uShadowMap;
 float ShadowFactor(vec3 n) {
     if (uShadowCascades == 0) return 1.0;
     float viewZ = dot(vWorld - uCameraPos, uCameraForward);
-    vec4 p;
-    if (viewZ < uCascadeFar0) p = uShadowMatrix0 * vec4(vWorld + n * uShadowBias, 1.0);
-    else if (uShadowCascades > 1 && viewZ < uCascadeFar1) p = uShadowMatrix1 * vec4(vWorld + n * uShadowBias, 1.0);
-    else return 1.0;
-    if (p.z > 1.0) return 1.0;
-    float lit = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(float(i % 2) - 0.5, float(i / 2) - 0.5) * uShadowTexel;
-        lit += texture(uShadowMap, vec3(p.xy + o, p.z - 0.0005));
-    }
-    return mix(1.0, lit * 0.25, uShadowStrength);
+    float shadowEnd = uShadowCascades > 1 ? uCascadeFar1 : uCascadeFar0;
+    if (viewZ >= shadowEnd) return 1.0;
+    bool firstCascade = viewZ < uCascadeFar0;
+    vec4 p = (firstCascade ? uShadowMatrix0 : uShadowMatrix1) * vec4(vWorld + n * uShadowBias, 1.0);
+    vec4 r = firstCascade ? uShadowRect0 : uShadowRect1;
+    if (p.z > 1.0 || p.x < r.x || p.y < r.y || p.x > r.z || p.y > r.w) return 1.0;
+    vec2 o = 0.5 * uShadowTexel;
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
+    float fade = clamp((shadowEnd - viewZ) / (0.15 * shadowEnd), 0.0, 1.0);
+    return mix(1.0, lit * 0.25, uShadowStrength * fade);
 }
+
+vec3 Ambient(vec3 n) { return mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5); }
+)";
+
+const char* const kLitFragment = R"(
+uniform float uMetallic;
+uniform vec3 uEmission;
+uniform vec3 uRimColor;
 
 void main() {
     vec4 base = uBaseColor * texture(uBaseMap, vUv) * vColor;
@@ -82,16 +102,62 @@ void main() {
     float shadow = ndl > 0.0 ? ShadowFactor(n) : 1.0;
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(l + v);
-    float shininess = mix(24.0, 128.0, uMetallic);
-    float highlight = pow(max(dot(n, h), 0.0), shininess) * ndl;
+    // (1 - k (1 - n.h))^4 follows pow(n.h, 4k) closely near the peak, for four multiplications.
+    float k = mix(6.0, 32.0, uMetallic);
+    float t = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * k, 0.0);
+    t *= t;
+    float highlight = t * t * ndl;
     vec3 diffuse = base.rgb * (1.0 - 0.85 * uMetallic);
     vec3 f0 = mix(vec3(0.04), base.rgb, uMetallic);
-    vec3 color = uAmbient * (diffuse + f0 * 0.5) + (diffuse * ndl + f0 * highlight * 2.0) * uLightColor * shadow + uEmission;
-    if (uFogOn != 0) {
-        float visibility = exp(-uFogDensity * length(uCameraPos - vWorld));
-        color = mix(uFogColor, color, clamp(visibility, 0.0, 1.0));
-    }
-    fragColor = vec4(color, base.a);
+    // A rim of light on edges turned from the camera lifts men and hazards off the road.
+    float rim = 1.0 - max(dot(n, v), 0.0);
+    rim *= rim;
+    vec3 color = Ambient(n) * (diffuse + f0 * 0.5) + (diffuse * ndl + f0 * highlight * 2.0) * uLightColor * shadow +
+                 uRimColor * rim + uEmission;
+    fragColor = vec4(mix(uFogColor, color, vFog), base.a);
+}
+)";
+
+// The course: a matte surface painted from its texture coordinates (x metres across from the centre line,
+// y metres along the route) and its vertex colour (red 0 at the left lip, 1 at the right lip). The floor
+// carries dashed lane lines, the walls bands across the route that stream past at speed, the lips a band
+// of their own. Lines are widened by their screen footprint so that they fade instead of shimmering.
+const char* const kCourseFragment = R"(
+uniform vec3 uWallColor;
+uniform vec3 uLipColor;
+uniform vec3 uLineColor;
+uniform vec4 uPattern; // lane spacing, dash length, band length, lip width (fraction of the half width)
+
+float Line(float d, float halfWidth, float footprint) {
+    return 1.0 - smoothstep(halfWidth - footprint, halfWidth + footprint, d);
+}
+
+void main() {
+    float side = abs(vColor.r - 0.5) * 2.0; // 0 on the centre line, 1 at a lip
+    float fs = fwidth(side);
+    vec2 fuv = fwidth(vUv);
+    float wall = smoothstep(0.34, 0.38, side);
+    float lip = smoothstep(1.0 - uPattern.w - fs, 1.0 - uPattern.w + fs, side);
+
+    // Dashed lane lines along the floor, the centre line among them.
+    float across = abs(fract(vUv.x / uPattern.x + 0.5) - 0.5) * uPattern.x;
+    float lane = Line(across, 0.08, fuv.x) * step(0.45, fract(vUv.y / uPattern.y)) * (1.0 - wall);
+    // The floor's edge line where it turns into the wall.
+    float edge = Line(abs(side - 0.36), 0.012, fs);
+    // Bands across the walls, alternately lighter and darker.
+    float band = abs(fract(vUv.y / uPattern.z) - 0.5) * 2.0;
+    float shade = 1.0 - 0.12 * smoothstep(0.5 - fuv.y / uPattern.z, 0.5 + fuv.y / uPattern.z, band) * wall;
+
+    vec3 albedo = mix(uBaseColor.rgb, uWallColor, wall) * shade;
+    albedo = mix(albedo, uLineColor, 0.9 * max(lane, edge));
+    albedo = mix(albedo, uLipColor, lip);
+
+    vec3 n = normalize(vNormal);
+    vec3 l = -uLightDir;
+    float ndl = max(dot(n, l), 0.0);
+    float shadow = ndl > 0.0 ? ShadowFactor(n) : 1.0;
+    vec3 color = albedo * (Ambient(n) + ndl * uLightColor * shadow);
+    fragColor = vec4(mix(uFogColor, color, vFog), 1.0);
 }
 )";
 
@@ -100,21 +166,46 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
 out vec4 fragColor;
 uniform vec4 uBaseColor;
 uniform sampler2D uBaseMap;
-uniform vec3 uCameraPos;
-uniform int uFogOn;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 void main() {
     vec4 base = uBaseColor * texture(uBaseMap, vUv) * vColor;
-    vec3 color = base.rgb;
-    if (uFogOn != 0) {
-        float visibility = exp(-uFogDensity * length(uCameraPos - vWorld));
-        color = mix(uFogColor, color, clamp(visibility, 0.0, 1.0));
-    }
-    fragColor = vec4(color, base.a);
+    fragColor = vec4(mix(uFogColor, base.rgb, vFog), base.a);
+}
+)";
+
+// The sky behind everything: drawn after the opaque objects at the far plane, so only pixels nothing
+// covered are shaded. Each corner carries its view direction; the gradient runs from the horizon colour
+// (the fog's, so the far course melts into it) to the zenith, with a glow around the sun.
+const char* const kSkyVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec3 aDirection;
+out vec3 vDirection;
+void main() {
+    vDirection = aDirection;
+    gl_Position = vec4(aPosition, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vDirection;
+out vec4 fragColor;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+void main() {
+    vec3 d = normalize(vDirection);
+    float up = clamp(d.y, 0.0, 1.0);
+    vec3 color = mix(uHorizon, uZenith, sqrt(up));
+    float sun = max(dot(d, uSunDir), 0.0);
+    sun *= sun;
+    sun *= sun;
+    sun *= sun;
+    fragColor = vec4(color + uSunColor * (sun * 0.35), 1.0);
 }
 )";
 

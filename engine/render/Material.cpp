@@ -7,7 +7,7 @@
 
 namespace engine {
 
-bool Shaders::IsKnown(const std::string& n) { return n == Lit || n == Unlit || n == UI || n == Blur; }
+bool Shaders::IsKnown(const std::string& n) { return n == Lit || n == Course || n == Unlit || n == UI || n == Blur; }
 
 Material::Material(std::string shader) { setShader(std::move(shader)); }
 
@@ -48,6 +48,7 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, const std:
     try {
         JsonValue j = JsonValue::Parse(text, file);
         auto m = std::make_shared<Material>();
+        if (auto* n = j.find("name")) m->name = n->asString();
         if (auto* s = j.find("shader")) m->setShader(s->asString());
         if (auto* q = j.find("renderQueue")) m->renderQueue = static_cast<int>(q->asInt());
         if (auto* props = j.find("properties")) {

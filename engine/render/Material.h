@@ -16,10 +16,11 @@ namespace engine {
 
 // The shaders the renderer knows; a material names one.
 namespace Shaders {
-inline constexpr const char* Lit = "Lit";     // base colour and map, metallic, emission, fog, shadows
-inline constexpr const char* Unlit = "Unlit"; // base colour and map, fog
-inline constexpr const char* UI = "UI";       // texture × vertex colour, for canvases
-inline constexpr const char* Blur = "Blur";   // sums "_BaseMap" at 256 "_Samples" offsets plus "_ColorOffset"
+inline constexpr const char* Lit = "Lit";       // base colour and map, metallic, emission, fog, shadows
+inline constexpr const char* Course = "Course"; // the course: floor, wall, lip and line colours, pattern sizes
+inline constexpr const char* Unlit = "Unlit";   // base colour and map, fog
+inline constexpr const char* UI = "UI";         // texture × vertex colour, for canvases
+inline constexpr const char* Blur = "Blur";     // sums "_BaseMap" at 256 "_Samples" offsets plus "_ColorOffset"
 bool IsKnown(const std::string& name);
 } // namespace Shaders
 
@@ -65,8 +66,11 @@ public:
 
     const std::map<std::string, Value>& properties() const { return props_; }
 
-    // Material files: { "shader": "Lit", "renderQueue": 2000, "properties": { "_BaseColor": [r, g, b, a],
-    // "_Metallic": 0.5, "_BaseMap": "Textures/Checker" } }. Throws ResourceError naming the file.
+    // Material files: { "name": "Skin", "shader": "Lit", "renderQueue": 2000, "properties": { "_BaseColor":
+    // [r, g, b, a], "_Metallic": 0.5, "_BaseMap": "Textures/Checker" } }. A material goes by its file's name
+    // without folder and extension unless the file names it: material sets that replace each other by name
+    // ("Men/Materials/RivalSkin" standing in for "Men/Materials/Skin") share a name. Throws ResourceError
+    // naming the file.
     static std::shared_ptr<Material> FromJson(const std::string& text, const std::string& file);
 
 private:

@@ -62,13 +62,26 @@ struct CameraFrame {
 
 struct SceneLighting {
     MainLightData light;
-    FogData fog;
-    Color ambient;
+    FogData fog;         // its colour is also the sky's at the horizon
+    Color ambient;       // from above
+    Color ambientGround; // from below
+    Color sky;           // overhead
+};
+
+// Wall time of each pass of the last frame, in milliseconds; measured only while pass timing is on, since
+// each pass then waits for the GPU to finish.
+struct PassTimes {
+    double shadow = 0;  // shadow maps
+    double opaque = 0;  // clears, opaque and transparent objects, sky
+    double ui = 0;      // camera and overlay canvases
+    double resolve = 0; // MSAA resolve and the blit onto the window
 };
 
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
+    virtual void SetPassTiming(bool on) {}
+    virtual PassTimes passTimes() const { return {}; }
     virtual void BeginFrame(int screenWidth, int screenHeight, const PipelineAsset& pipeline) = 0;
     virtual void RenderCamera(const CameraFrame& frame, const SceneLighting& lighting) = 0;
     // Overlay canvases over the finished screen image, in sorting order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/Application.h"
+#include "engine/render/Environment.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -110,6 +111,14 @@ void RenderPipeline::RenderFrame(RenderDevice& device) {
     if (RenderSettings* rs = RenderSettings::Active()) {
         lighting.fog = {rs->fog, rs->fogColor, rs->fogDensity};
         lighting.ambient = rs->ambientLight;
+        lighting.ambientGround = rs->ambientGroundLight;
+        lighting.sky = rs->skyColor;
+    }
+    if (Environment* e = Environment::active()) {
+        lighting.fog.color = e->fogColor;
+        lighting.ambient = e->ambientLight;
+        lighting.ambientGround = e->ambientGroundLight;
+        lighting.sky = e->skyColor;
     }
     if (Light* l = Light::main()) {
         lighting.light.enabled = true;

@@ -32,6 +32,10 @@ RenderSettings::RenderSettings(Scene& scene) {
         if ((v = s.find(key = "fogColor"))) fogColor = ReadColor(*v);
         if ((v = s.find(key = "fogDensity"))) fogDensity = static_cast<float>(v->asDouble());
         if ((v = s.find(key = "ambientLight"))) ambientLight = ReadColor(*v);
+        v = s.find(key = "ambientGroundLight");
+        ambientGroundLight = v ? ReadColor(*v) : ambientLight;
+        v = s.find(key = "skyColor");
+        skyColor = v ? ReadColor(*v) : fogColor;
     } catch (const std::exception& e) { fail(e.what()); }
     v = s.find(key = "fogDensity");
     if (!(fogDensity >= 0) || !std::isfinite(fogDensity)) fail("must be a finite number, not negative");

@@ -213,6 +213,7 @@ void RouteTerrain::UpdateMesh() {
     const float endTime = routeSpline_.EndTime();
     std::vector<Vector3> vertices;
     std::vector<Vector2> uvs;
+    std::vector<engine::Color32> colors;
     std::vector<int> triangles;
     if (HasRoute() && endTime > 0.0f) {
         const int n = xMeshGridCount;
@@ -241,6 +242,9 @@ void RouteTerrain::UpdateMesh() {
                 const float r = radius - noise * bumpHeight;
                 vertices.push_back(arcCenter + right * (r * std::sin(theta)) - up * (r * std::cos(theta)));
                 uvs.emplace_back(width * h * uvScale, v);
+                // Red runs from the left lip (0) to the right lip (1): the course's material paints its floor,
+                // walls and lips from it whatever the road's width.
+                colors.emplace_back(static_cast<uint8_t>(std::lround(255.0f * (h + 0.5f))), 255, 255, 255);
             }
             const size_t trianglesBefore = triangles.size();
             if (k >= 1 && onRoad) {
@@ -258,6 +262,7 @@ void RouteTerrain::UpdateMesh() {
                 // The ring that reached the limit does not fit 16-bit indices; the course ends before it.
                 vertices.resize(vertices.size() - ringSize);
                 uvs.resize(uvs.size() - ringSize);
+                colors.resize(colors.size() - ringSize);
                 triangles.resize(trianglesBefore);
                 break;
             }
@@ -268,6 +273,7 @@ void RouteTerrain::UpdateMesh() {
     mesh_->Clear();
     mesh_->SetVertices(std::move(vertices));
     mesh_->SetUVs(std::move(uvs));
+    mesh_->SetColors(std::move(colors));
     mesh_->SetSubMeshCount(1);
     mesh_->SetTriangles(std::move(triangles), 0);
     mesh_->RecalculateNormals();

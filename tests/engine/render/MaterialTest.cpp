@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -58,4 +59,18 @@ TEST(Material, FileErrorsNameTheFile) {
         Material::FromJson(R"({"shader": "Unlit", "renderQueue": 3000, "properties": {"_BaseColor": [1, 0, 0]}})", "m");
     EXPECT_TRUE(m->transparent());
     EXPECT_EQ(m->color(), Color::red());
+}
+
+// Replacement by name matches "Men/Materials/RivalSkin" with "Men/Materials/Skin" only when the file says so.
+TEST(Material, GoesByItsFileNameUnlessTheFileNamesIt) {
+    TempDir dir;
+    dir.Write("Men/Materials/Skin.json", R"({"shader": "Lit"})");
+    dir.Write("Men/Materials/RivalSkin.json", R"({"name": "Skin", "shader": "Lit"})");
+    const auto oldRoots = Resources::Roots();
+    Resources::SetRoots({dir.path()});
+    Resources::ClearCache();
+    EXPECT_EQ(Resources::Load<Material>("Men/Materials/Skin")->name, "Skin");
+    EXPECT_EQ(Resources::Load<Material>("Men/Materials/RivalSkin")->name, "Skin");
+    Resources::ClearCache();
+    Resources::SetRoots(oldRoots);
 }

@@ -58,6 +58,31 @@ TEST_P(LevelTemplateTest, BuildsACourseThePhysicsSeesAndStartsThePlayerOnIt) {
     EXPECT_GT(terrain->GetProgress(terrain->GetParameterizedPosition(level->Goal()->transform()->position())), 0.9f);
 }
 
+// The goal is a band across the whole cross-section, walls included, well before the course ends: a man
+// cannot run past it on a wall into the drop at the end.
+TEST_P(LevelTemplateTest, TheGoalSpansTheRoadWellBeforeTheEnd) {
+    Level* level = Start(Name(GetParam()));
+    const RouteTerrain* terrain = level->terrain.get();
+    const Vector3 goal = level->Goal()->transform()->position();
+    const float s = terrain->GetParameterizedPosition(goal);
+    EXPECT_LT(s, terrain->routeSpline().EndTime() - 8) << "the goal is too close to the end";
+    const engine::Quaternion pose = terrain->CalcInterpolatedPose(goal, s);
+    const Vector3 up = pose * Vector3::up(), right = pose * Vector3::right();
+    // From a point over the road's middle, rays fan out across the cross-section from wall to wall.
+    const Vector3 eye = terrain->GetRoadCenter(s) + up * (0.4f * terrain->GetRoadWidth(s));
+    int onGoal = 0;
+    for (int i = -8; i <= 8; ++i) {
+        const float a = static_cast<float>(i) * 10.0f * engine::Mathf::Deg2Rad;
+        const Vector3 direction = right * std::sin(a) - up * std::cos(a);
+        engine::RaycastHit hit;
+        if (!engine::PhysicsScene::Of(scene).Raycast(eye, direction, hit, 100)) continue; // over a lip
+        EXPECT_NE(GetOwner<Goal>(hit.collider), nullptr)
+            << "the road is open at " << i * 10 << " degrees: " << hit.collider->gameObject()->name();
+        onGoal += GetOwner<Goal>(hit.collider) != nullptr;
+    }
+    EXPECT_GE(onGoal, 13);
+}
+
 INSTANTIATE_TEST_SUITE_P(Courses, LevelTemplateTest, ::testing::Range(1, 13));
 
 TEST_F(LevelFixture, TheLevelTablesNameTheCourseTemplates) {

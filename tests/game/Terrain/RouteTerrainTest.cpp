@@ -94,6 +94,25 @@ TEST_F(RouteTerrainTest, HalfPipeCrossSectionSitsOnTheUpOffset) {
     EXPECT_GT(t->mesh()->normals()[kCells / 2].y, 0.999f);
 }
 
+TEST_F(RouteTerrainTest, TextureCoordinatesRunInMetresAndRedRunsFromLipToLip) {
+    RouteTerrain* t = Start(Straight());
+    const auto& uv = t->mesh()->uv();
+    const auto& colors = t->mesh()->colors32();
+    ASSERT_EQ(uv.size(), t->mesh()->vertices().size());
+    ASSERT_EQ(colors.size(), t->mesh()->vertices().size());
+    for (int ring : {0, 5, 9}) {
+        const size_t first = static_cast<size_t>(ring * (kCells + 1));
+        // Across: metres of arc from the centre line; along: metres of route.
+        EXPECT_NEAR(uv[first].x, -64, 1e-3f);
+        EXPECT_NEAR(uv[first + kCells / 2].x, 0, 1e-3f);
+        EXPECT_NEAR(uv[first + kCells].x, 64, 1e-3f);
+        EXPECT_NEAR(uv[first].y, 10.0f * static_cast<float>(ring), 1e-3f);
+        EXPECT_EQ(colors[first].r, 0);
+        EXPECT_EQ(colors[first + kCells / 2].r, 128);
+        EXPECT_EQ(colors[first + kCells].r, 255);
+    }
+}
+
 TEST_F(RouteTerrainTest, StraightCourseMapsPointsOntoDistanceAndProgress) {
     RouteTerrain* t = Start(Straight());
     struct Case {
