@@ -22,8 +22,8 @@ cases=(
   "point far off|Levels/Level01.json|s/\"position\": \[0.0, 0.0, 35\]/\"position\": [0.0, 3e7, 35]/|Level01.json:@: RouteTerrain \"Terrain\": point \"Point01\": position 3e+07 is beyond 1e+06"
   "damaged character|Men/ManDefault.json|s/\"settings\": {/\"settings\": 5, \"x\": {/|ManDefault.json:@: object 'ManDefault': component ManDefault: settings: expected object, got number"
   "enemy field|Enemies/Rival.json|s/\"materials\": \[[^]]*\]/\"materials\": \"skin\"/|Rival.json:@: object 'Rival': component Enemy: materials: expected array, got string"
-  "fog as text|Scenes/Game.json|s/\"fogDensity\": 0.006/\"fogDensity\": \"thick\"/|Game.json:@: settings.fogDensity: expected number, got string"
-  "ambient too short|Scenes/Game.json|s/\"ambientLight\": \[0.48, 0.5, 0.56\]/\"ambientLight\": [1]/|Game.json:@: settings.ambientLight:"
+  "fog as text|Scenes/Game.json|s/\"fogDensity\": [0-9.]*/\"fogDensity\": \"thick\"/|Game.json:@: settings.fogDensity: expected number, got string"
+  "ambient too short|Scenes/Game.json|s/\"ambientLight\": \[[^]]*\]/\"ambientLight\": [1]/|Game.json:@: settings.ambientLight:"
   "no physics rate|LevelTables/42.json|s/\"physicsFps\": 240/\"physicsFps\": 0/|42.json:@: physicsFps 0 is outside 60..480"
   "missing level|LevelTables/42.json|s/\"Level05\"/\"Level55\"/|42.json:@: levelNames[4]: no level \"Levels/Level55\""
 )
