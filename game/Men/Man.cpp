@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "framework/control/PidController1.h"
+#include "framework/math/ColorUtility.h"
 #include "framework/math/MathUtility.h"
 #include "framework/physics/ArticulationBodyUtility.h"
 #include "game/Men/ManPart.h"
@@ -25,33 +26,6 @@ using engine::Vector3;
 namespace {
 
 const char* const kScream = "男性の悲鳴フェードアウト";
-
-// Hue, saturation and lightness in 0..1, the usual hexcone model.
-Vector3 RgbToHsl(const Vector3& rgb) {
-    float mx = std::max({rgb.x, rgb.y, rgb.z}), mn = std::min({rgb.x, rgb.y, rgb.z});
-    float l = (mx + mn) * 0.5f, d = mx - mn;
-    if (d <= 0) return {0, 0, l};
-    float s = l > 0.5f ? d / (2 - mx - mn) : d / (mx + mn);
-    float h = mx == rgb.x   ? (rgb.y - rgb.z) / d + (rgb.y < rgb.z ? 6.0f : 0.0f)
-              : mx == rgb.y ? (rgb.z - rgb.x) / d + 2
-                            : (rgb.x - rgb.y) / d + 4;
-    return {h / 6, s, l};
-}
-
-float HueToChannel(float p, float q, float t) {
-    if (t < 0) t += 1;
-    if (t > 1) t -= 1;
-    if (t < 1.0f / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5f) return q;
-    if (t < 2.0f / 3) return p + (q - p) * (2.0f / 3 - t) * 6;
-    return p;
-}
-
-Color HslToRgb(float h, float s, float l) {
-    if (s <= 0) return {l, l, l, 1};
-    float q = l < 0.5f ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-    return {HueToChannel(p, q, h + 1.0f / 3), HueToChannel(p, q, h), HueToChannel(p, q, h - 1.0f / 3), 1};
-}
 
 bool KeepsItsColour(const MaterialPtr& m) {
     return !m || m->name.find("Blade") != std::string::npos || m->name.find("Tyre") != std::string::npos;
@@ -176,9 +150,10 @@ void Man::PlayTyreSound(float relativeSpeed) {
 }
 
 void Man::CalcEmissionAndMetalness(Color& albedo, Color& emission, float& metalness, const Vector3& rgb) {
-    const Vector3 hsl = RgbToHsl(rgb);
-    emission = HslToRgb(hsl.x, hsl.y, hsl.z / 5.3125f);
-    metalness = 1 - (hsl.y + hsl.z) * 0.5f;
+    float h = 0, s = 0, l = 0;
+    Pelmo::ColorUtility::RgbToHsl(Color(rgb.x, rgb.y, rgb.z, 1), h, s, l);
+    emission = Pelmo::ColorUtility::HslToRgb(h, s, l / 5.3125f);
+    metalness = 1 - (s + l) * 0.5f;
     const float lift = metalness * 0.5f;
     albedo = {engine::Mathf::Clamp01(rgb.x + lift), engine::Mathf::Clamp01(rgb.y + lift),
               engine::Mathf::Clamp01(rgb.z + lift), 1};

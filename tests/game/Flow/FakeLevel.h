@@ -31,6 +31,7 @@ public:
     int fixedSteps = 0;
     int frames = 0;
     bool disposed = false;
+    std::string changedMan;
 
     void Fields(engine::FieldVisitor& v) override {
         Field(v, "fogDensity", fogDensity);
@@ -46,6 +47,8 @@ public:
     }
     void ManualFixedUpdate(float, Pelmo::PointerState&, float) override { ++fixedSteps; }
     void ManualUpdate(float, engine::Camera*) override { ++frames; }
+    void ChangeMan(const std::string& man, std::optional<engine::Vector3>) override { changedMan = man; }
+    void SetPlayerColor(std::optional<engine::Vector3>) override {}
     void DisposeAsyncModelProcessor() override { disposed = true; }
     void Die(bool crashed) {
         player.alive = false;
