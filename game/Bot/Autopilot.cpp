@@ -29,7 +29,7 @@ namespace {
 constexpr int64_t kFinger = 4242;
 constexpr int64_t kTapFinger = 4243;
 // Seconds the bot looks at an offer before it decides.
-constexpr float kOfferLook = 2.5f;
+constexpr float kOfferLook = 4.0f;
 
 OfferScene21* FindOpenOffer() {
     for (const auto& scene : engine::SceneManager::scenes())
