@@ -120,7 +120,7 @@ bool Autopilot::HandleOffer() {
         offerSeconds_ = 0;
     }
     Lift();
-    offerSeconds_ += engine::Time::unscaledDeltaTime();
+    offerSeconds_ += engine::Time::deltaTime();
     if (offerSeconds_ < kOfferLook) return true;
     Pelmo::HyperCasual::BuyButton* button = offer->buyButton.get();
     if (button && button->gameObject()->activeInHierarchy() && !button->ForRewarded() && button->Clickable()) {
