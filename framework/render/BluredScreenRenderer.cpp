@@ -59,6 +59,8 @@ void BluredScreenRenderer::ManualStart() {
                                                              engine::RenderTextureFormat::DefaultHDR);
     grabbedTexture->useMipMap = false;
     grabbedTexture->name = "Grabbed";
+    // 256 jittered taps already smooth the picture: each reads one texel, not four.
+    grabbedTexture->filterMode = engine::FilterMode::Point;
     bluredTexture = std::make_shared<engine::RenderTexture>(CalcTextureSide(bluredTextureScale, w),
                                                             CalcTextureSide(bluredTextureScale, h), 0,
                                                             engine::RenderTextureFormat::Default);
