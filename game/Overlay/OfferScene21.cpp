@@ -65,6 +65,8 @@ void OfferScene21::Fields(engine::FieldVisitor& v) {
     Field(v, "moneyView", moneyView);
 }
 
+Man* OfferScene21::Figure() const { return man.get(); }
+
 void OfferScene21::ManualStart(const std::string& manName_, bool vibrationSupported_, bool) {
     manName = manName_;
     vibrationSupported = vibrationSupported_;

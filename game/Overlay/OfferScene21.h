@@ -68,7 +68,7 @@ public:
                     engine::Camera& camera, OverlayScene& scene);
 
     bool Ended() const { return end; }
-    Man* Figure() const { return man.get(); }
+    Man* Figure() const;
     bool ManFixed() const { return manFixed; }
     const engine::Vector3& CameraVelocity() const { return cameraVelocity; }
     const std::string& ManName() const { return manName; }
