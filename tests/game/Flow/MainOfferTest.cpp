@@ -6,8 +6,10 @@
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/services/LocalAdNetwork.h"
 #include "engine/ui/PointerEventData.h"
 #include "framework/input/FullScreenInputHandler.h"
+#include "framework/services/ads/AdService.h"
 #include "game/Overlay/OfferScene21.h"
 #include "game/Overlay/OverlayScene.h"
 #include "game/Ui/SettingsButton.h"
@@ -148,4 +150,41 @@ TEST_F(MainOffer, SelectManOfferedScansFromTheLastSavedCharacter) {
         else
             EXPECT_FALSE(offered) << c.men;
     }
+}
+
+TEST_F(MainOffer, ARewardedAdPaysOnlyWhenWatchedToTheEnd) {
+    // 200 to spend once the course is cleared, 500 asked, an advert worth 600: the rewarded face.
+    engine::Screen::SetSize(540, 960);
+    WriteTable(R"("offerSceneName": "OfferScene21", "offerVersion": 22, "baseValue": 100, "rewardedValue": 6)");
+    std::ifstream in((std::filesystem::path(__FILE__).parent_path() / "../../../content/Men/ManDefault.json").string());
+    std::stringstream man;
+    man << in.rdbuf();
+    dir.Write("content/Men/ManB.json", man.str());
+    StoreSaveData(
+        R"({"usingMan": "ManA", "money": 100, "men": [{"name": "ManA", "unlocked": true}, {"name": "ManB"}]})");
+    ASSERT_NE(Launch(), nullptr);
+    OfferScene21* offer = ClearAndWaitForOffer();
+    ASSERT_TRUE(offer);
+    Pelmo::HyperCasual::BuyButton& button = *offer->buyButton.get();
+    ASSERT_TRUE(button.ForRewarded());
+    const double money = main->GetSaveData().Money();
+    engine::LocalAdNetwork& net =
+        *main->systemService->gameObject()->GetComponent<Pelmo::HyperCasual::AdService>()->Network();
+    for (bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "watched to the end" : "closed early");
+        ASSERT_TRUE(FramesUntil([&] { return button.Clickable(); }, 900)) << "the advert is ready";
+        offer->OnBuyButtonClick(button);
+        ASSERT_TRUE(FramesUntil([&] { return net.ShowingAd(); }, 10));
+        if (watched)
+            ASSERT_TRUE(FramesUntil([&] { return net.Overlay().Countdown() == "Reward granted"; }, 900));
+        else
+            Frames(30);
+        net.Overlay().CloseButton()->onClick.Invoke();
+        Frames(3);
+        EXPECT_EQ(offer && main->OverlayShown() ? offer->Accepted() : true, watched);
+        EXPECT_EQ(Stored().IsUnlockedMan("ManB"), watched);
+    }
+    ASSERT_TRUE(FramesUntil([&] { return !main->OverlayShown(); }, 60));
+    EXPECT_TRUE(Logged(engine::LogLevel::Info, "Bought Man: ManB"));
+    EXPECT_DOUBLE_EQ(Stored().Money(), money) << "an advert costs no money";
 }
