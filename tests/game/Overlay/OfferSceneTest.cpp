@@ -158,3 +158,16 @@ TEST_F(OfferSceneTest, AMissingCharacterEndsTheScreenWithOneLine) {
                             [](const auto& l) { return l.message == "Can't Load Man: Nobody"; }),
               1);
 }
+
+TEST_F(OfferSceneTest, WithMoneyHiddenAnAffordableOfferStillShowsABuyableMoneyFace) {
+    dir.Write("content/LevelTables/Hidden.json",
+              R"({ "rootPath": "", "levelNames": ["Level01"], "moneyVisible": false, "baseValue": 100,
+                   "rewardedValue": 30, "men": [ { "name": "ManDefault", "price": 0 }, { "name": "ManOffered", "price": 500 } ] })");
+    table = LevelTable::Load("Hidden");
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(OpenOffer(600)); // an advert would pay too, but the money is there
+    Frames(3);
+    EXPECT_FALSE(offer->moneyView->Visible());
+    EXPECT_FALSE(offer->buyButton->ForRewarded());
+    EXPECT_TRUE(offer->buyButton->Clickable());
+}
