@@ -97,15 +97,17 @@ bool Autopilot::CloseAdvertisement() {
         tapping_ = false;
         return true;
     }
-    for (engine::GameObject* root : engine::SceneManager::GetActiveScene()->GetRootGameObjects()) {
-        if (root->name() != "LocalAdOverlay" || !root->activeInHierarchy()) continue;
-        engine::GameObject* close = root->Find("CloseButton");
-        if (!close || !close->activeInHierarchy()) return true; // the countdown runs: wait for the button
-        Lift();
-        const engine::Rect r = engine::RectTransform::PixelRectOf(close);
-        Tap(Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
-        return true;
-    }
+    // The advert's screen lives in whichever scene was active when it was first shown (the overlay's too).
+    for (const auto& scene : engine::SceneManager::scenes())
+        for (engine::GameObject* root : scene->GetRootGameObjects()) {
+            if (root->name() != "LocalAdOverlay" || !root->activeInHierarchy()) continue;
+            engine::GameObject* close = root->Find("CloseButton");
+            if (!close || !close->activeInHierarchy()) return true; // the countdown runs: wait for the button
+            Lift();
+            const engine::Rect r = engine::RectTransform::PixelRectOf(close);
+            Tap(Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
+            return true;
+        }
     return false;
 }
 
