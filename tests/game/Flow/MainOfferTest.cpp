@@ -72,11 +72,12 @@ TEST_F(MainOffer, TheLevelFreezesUnderTheOfferAndAPurchaseBecomesTheCharacterInU
     EXPECT_EQ(engine::SceneManager::GetActiveScene(), main->GetOverlayScene()->gameObject()->scene());
     EXPECT_TRUE(main->GetOverlayScene()->camera->enabled());
 
+    FakeLevel::lastChangedMan.clear();
     offer->OnBuyButtonClick(*offer->buyButton.get());
     ASSERT_TRUE(FramesUntil([&] { return !main->OverlayShown(); }, 60));
     EXPECT_TRUE(Logged(engine::LogLevel::Info, "Bought Man: ManB"));
     EXPECT_FALSE(Logged(engine::LogLevel::Error, "loading OverlayScene failed."));
-    EXPECT_EQ(level->changedMan, "ManB");
+    EXPECT_EQ(FakeLevel::lastChangedMan, "ManB");
     EXPECT_FALSE(main->settingsButton->BudgeVisible()) << "the badge is hidden after a purchase";
     EXPECT_TRUE(main->mainCamera->enabled());
     EXPECT_TRUE(main->mainLight->enabled());
