@@ -136,6 +136,7 @@ Routine Main::CoOffer() {
     co_await CoEnterOverlay(1);
     auto* contents = Instantiate(source, overlayScene->transform());
     contents->ManualStart(name, VibrationSupported(), systemService->VibrationEnabled());
+    Log::Info("Offer shown: " + name);
     co_await CoShowOverlay(*contents);
 
     if (contents->Accepted()) {

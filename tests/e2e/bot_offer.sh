@@ -37,13 +37,15 @@ for run in rich poor; do
     --log "$dir/$run.log" >/dev/null 2>&1 || fail "the $run run did not exit 0"
   log="$dir/$run.log"
   ! grep -q "loading OverlayScene failed." "$log" || fail "$run: the overlay scene did not load"
-  grep -q "^INFO: LoadScene: OverlayScene" "$log" || fail "$run: no offer was opened"
   [ "$(grep -c "^INFO: LoadScene: OverlayScene" "$log")" -eq 1 ] || fail "$run: the overlay scene was loaded more than once"
   ! grep -q "^EXCEPTION" "$log" || fail "$run: an exception reached the log"
   cleared=$(grep -c "^INFO: LevelEnd:" "$log" || true)
   [ "$cleared" -ge 5 ] || fail "$run: only $cleared courses cleared in 900 s; play stalled"
 done
 
+for run in rich poor; do
+  grep -q "^INFO: Offer shown: ManDefaultCtrl2$" "$dir/$run.log" || fail "$run: ManDefaultCtrl2 was never offered"
+done
 grep -q "^INFO: Bought Man: ManDefaultCtrl2$" "$dir/rich.log" || fail "rich: the bot did not buy the offer"
 # The purchase comes before the next level is loaded, so that level runs with the new character.
 bought=$(grep -n "Bought Man: ManDefaultCtrl2" "$dir/rich.log" | head -1 | cut -d: -f1)
