@@ -74,6 +74,7 @@ void App::Frame(double dt) {
     for (auto& m : Modules()) m->DispatchInput();
     ForDriven([](Component* c) { Guarded("Update", [&] { c->Update(); }); });
     Resources::ProcessAsyncLoads();
+    SceneManager::ProcessPendingLoads();
     RoutineScheduler::Tick();
     ForDriven([](Component* c) { Guarded("LateUpdate", [&] { c->LateUpdate(); }); });
     SceneManager::ProcessDestroyed();

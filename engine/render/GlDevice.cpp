@@ -29,7 +29,9 @@ namespace engine {
 namespace {
 bool g_contextAlive = false;
 constexpr int kMaxBlurSamples = 256;
-constexpr float kDirectScale = 0.9f; // from this render scale up, frames without MSAA draw into the window
+constexpr float kDirectScale = 0.9f;      // from this render scale up, frames without MSAA draw into the window
+constexpr GLuint kBlurSamplesBinding = 0; // the uniform block binding point of the blur's samples
+static_assert(sizeof(Vector4) == 16, "the samples are uploaded as std140 vec4s");
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
 struct GlMesh {
@@ -200,11 +202,11 @@ public:
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
         glBindVertexArray(0);
-        glGenTextures(1, &samplesTexture_);
-        glBindTexture(GL_TEXTURE_2D, samplesTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kMaxBlurSamples, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenBuffers(1, &samplesBuffer_);
+        glBindBuffer(GL_UNIFORM_BUFFER, samplesBuffer_);
+        glBufferData(GL_UNIFORM_BUFFER, kMaxBlurSamples * sizeof(Vector4), nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+        glUniformBlockBinding(blur_.id(), glGetUniformBlockIndex(blur_.id(), "BlurSamples"), kBlurSamplesBinding);
     }
 
     ~GlDevice() override {
@@ -213,7 +215,7 @@ public:
         resolve_.Release();
         glDeleteFramebuffers(1, &shadowFbo_);
         glDeleteTextures(1, &shadowMap_);
-        glDeleteTextures(1, &samplesTexture_);
+        glDeleteBuffers(1, &samplesBuffer_);
         glDeleteBuffers(1, &uiVbo_);
         glDeleteVertexArrays(1, &uiVao_);
         glDeleteBuffers(1, &skyVbo_);
@@ -227,6 +229,7 @@ public:
     void BeginFrame(int w, int h, const PipelineAsset& pipeline) override {
         times_ = {};
         Lap(nullptr);
+        ++frame_;
         screenW_ = std::max(1, w);
         screenH_ = std::max(1, h);
         pipeline_ = pipeline;
@@ -394,23 +397,13 @@ private:
         if (maxDist <= v.nearClip) return 0;
         float splits[3] = {v.nearClip, count == 2 ? v.nearClip + (maxDist - v.nearClip) * 0.33f : maxDist, maxDist};
         EnsureShadowMap(count);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, shadowRes_ * count, shadowRes_);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDisable(GL_CULL_FACE); // thin and open meshes cast from both sides
-        glDisable(GL_BLEND);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        depth_.Use();
         Quaternion lightRot = Quaternion::LookRotation(
             light.direction, std::fabs(light.direction.y) > 0.99f ? Vector3::forward() : Vector3::up());
         Vector3 right = v.forward.y > 0.999f || v.forward.y < -0.999f
                             ? Vector3::right()
                             : Vector3::Cross(Vector3::up(), v.forward).normalized();
         Vector3 up = Vector3::Cross(v.forward, right);
+        Matrix4x4 lightViewProj[2];
         for (int c = 0; c < count; ++c) {
             Vector3 corners[8];
             for (int k = 0; k < 2; ++k) {
@@ -436,17 +429,7 @@ private:
             Matrix4x4 lightView = Matrix4x4::TRS(lightRot * ls, lightRot, Vector3::one()).inverse();
             float back = radius + std::max(maxDist, 50.0f); // casters between the light and the slice
             Matrix4x4 lightProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, -back, radius);
-            Matrix4x4 lightViewProj = lightProj * lightView;
-            glViewport(c * shadowRes_, 0, shadowRes_, shadowRes_);
-            depth_.Mat4("uViewProj", lightViewProj);
-            for (const DrawItem& item : f.shadowCasters) {
-                GlMesh& m = MeshFor(*item.mesh);
-                if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) continue;
-                depth_.Mat4("uModel", item.model);
-                glBindVertexArray(m.vao);
-                auto [offset, n] = m.subMeshes[static_cast<size_t>(item.subMesh)];
-                glDrawElements(GL_TRIANGLES, n, m.indexType, reinterpret_cast<void*>(offset));
-            }
+            lightViewProj[c] = lightProj * lightView;
             // Clip space → this cascade's square of the atlas.
             Matrix4x4 bias = Matrix4x4::identity();
             bias(0, 0) = 0.5f / count;
@@ -455,9 +438,39 @@ private:
             bias(1, 3) = 0.5f;
             bias(2, 2) = 0.5f;
             bias(2, 3) = 0.5f;
-            matrices[c] = bias * lightViewProj;
+            matrices[c] = bias * lightViewProj[c];
             cascadeFar[c] = splits[c + 1];
             shadowRects_[c] = CasterRect(f.shadowCasters, matrices[c]);
+        }
+        // A camera that sees what the previous one of this frame saw (the backdrop's grab copies the main
+        // camera) finds the same map already drawn.
+        ShadowKey key{frame_, count, f.view.camera ? f.view.camera->cullingMask : -1, f.shadowCasters.size(), {}};
+        for (int c = 0; c < count; ++c) key.matrices[c] = matrices[c];
+        if (key == lastShadows_) return count;
+        lastShadows_ = key;
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, shadowRes_ * count, shadowRes_);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_CULL_FACE); // thin and open meshes cast from both sides
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        depth_.Use();
+        for (int c = 0; c < count; ++c) {
+            glViewport(c * shadowRes_, 0, shadowRes_, shadowRes_);
+            depth_.Mat4("uViewProj", lightViewProj[c]);
+            for (const DrawItem& item : f.shadowCasters) {
+                GlMesh& m = MeshFor(*item.mesh);
+                if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) continue;
+                depth_.Mat4("uModel", item.model);
+                glBindVertexArray(m.vao);
+                auto [offset, n] = m.subMeshes[static_cast<size_t>(item.subMesh)];
+                glDrawElements(GL_TRIANGLES, n, m.indexType, reinterpret_cast<void*>(offset));
+            }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
@@ -651,16 +664,13 @@ private:
     void SetBlurUniforms(Program& p, const Material& mat) {
         std::vector<Vector4> samples;
         if (const auto* s = mat.FindVectorArray("_Samples")) samples = *s;
-        if (samples.size() > kMaxBlurSamples) samples.resize(kMaxBlurSamples);
-        if (!samples.empty()) {
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, samplesTexture_);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(samples.size()), 1, GL_RGBA, GL_FLOAT,
-                            samples.data());
-            glActiveTexture(GL_TEXTURE0);
-        }
-        p.Int("uSamples", 1);
-        p.Int("uSampleCount", static_cast<int>(samples.size()));
+        // The shader always reads all of them; the ones a material leaves out weigh nothing.
+        samples.resize(kMaxBlurSamples);
+        glBindBuffer(GL_UNIFORM_BUFFER, samplesBuffer_);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(samples.size() * sizeof(Vector4)),
+                        samples.data());
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+        glBindBufferBase(GL_UNIFORM_BUFFER, kBlurSamplesBinding, samplesBuffer_);
         Vector4 offset;
         auto it = mat.properties().find("_ColorOffset");
         if (it != mat.properties().end()) {
@@ -805,8 +815,26 @@ private:
     }
 
     Program lit_, course_, unlit_, sky_, depth_, ui_, blur_;
-    GLuint uiVao_ = 0, uiVbo_ = 0, samplesTexture_ = 0;
+    GLuint uiVao_ = 0, uiVbo_ = 0, samplesBuffer_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0;
+    // What the shadow map holds: drawn in which frame, for which casters and light matrices.
+    struct ShadowKey {
+        uint64_t frame = 0;
+        int cascades = 0;
+        int32_t cullingMask = 0;
+        size_t casters = 0;
+        Matrix4x4 matrices[2];
+        bool operator==(const ShadowKey& o) const {
+            if (frame != o.frame || cascades != o.cascades || cullingMask != o.cullingMask || casters != o.casters)
+                return false;
+            for (int c = 0; c < cascades; ++c)
+                for (int i = 0; i < 16; ++i)
+                    if (matrices[c].m[i] != o.matrices[c].m[i]) return false;
+            return true;
+        }
+    };
+    uint64_t frame_ = 0;
+    ShadowKey lastShadows_;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowCascades_ = 0;
     Vector4 shadowRects_[2];

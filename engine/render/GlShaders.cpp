@@ -243,20 +243,22 @@ uniform sampler2D uMainTex;
 void main() { fragColor = texture(uMainTex, vUv) * vColor; }
 )";
 
-// Each sample texel holds (offset x, offset y, weight, unused).
+// Each sample holds (offset x, offset y, weight, unused); unused samples weigh 0, so the loop has a fixed
+// length the compiler can unroll. They sit in a uniform block, so a tap costs one
+// texture fetch, not two; the grabbed picture has no mipmaps, so level 0 is read without working out a level
+// for every tap.
 const char* const kBlurFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
-uniform sampler2D uSamples;
-uniform int uSampleCount;
+layout(std140) uniform BlurSamples { vec4 uSampleData[256]; };
 uniform vec4 uColorOffset;
 void main() {
     vec4 sum = vec4(0.0);
-    for (int i = 0; i < uSampleCount; ++i) {
-        vec4 s = texelFetch(uSamples, ivec2(i, 0), 0);
-        sum += texture(uMainTex, vUv + s.xy) * s.z;
+    for (int i = 0; i < 256; ++i) {
+        vec4 s = uSampleData[i];
+        sum += textureLod(uMainTex, vUv + s.xy, 0.0) * s.z;
     }
     fragColor = clamp(sum + uColorOffset, 0.0, 1.0) * vColor;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/scene/DrivenComponents.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/StructureVersion.h"
@@ -14,6 +15,12 @@ struct Registry {
     Scene* active = nullptr;
     std::unique_ptr<Scene> templateStore;
     std::vector<Handle<Object>> pending;
+    struct QueuedLoad {
+        std::string path;
+        bool additive;
+        std::shared_ptr<SceneLoadOperation> operation;
+    };
+    std::vector<QueuedLoad> loads;
 };
 Registry& R() {
     static Registry r;
@@ -94,6 +101,26 @@ void SceneManager::UnloadScene(Scene* scene) {
     owned.reset();
 }
 
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& path, bool additive) {
+    auto operation = std::make_shared<SceneLoadOperation>();
+    R().loads.push_back({path, additive, operation});
+    return operation;
+}
+
+void SceneManager::ProcessPendingLoads() {
+    auto loads = std::move(R().loads);
+    R().loads.clear();
+    for (auto& load : loads) {
+        try {
+            load.operation->scene = LoadScene(load.path, load.additive);
+        } catch (const std::exception& e) {
+            load.operation->error = e.what();
+            Log::Error(e.what());
+        }
+        load.operation->isDone = true;
+    }
+}
+
 Scene* SceneManager::GetActiveScene() { return R().active; }
 void SceneManager::SetActiveScene(Scene* scene) { R().active = scene; }
 const std::vector<std::unique_ptr<Scene>>& SceneManager::scenes() { return R().scenes; }
@@ -168,6 +195,7 @@ void SceneManager::ProcessDestroyed() {
 
 void SceneManager::Reset() {
     R().pending.clear();
+    R().loads.clear();
     while (!R().scenes.empty()) {
         auto s = std::move(R().scenes.back());
         R().scenes.pop_back();

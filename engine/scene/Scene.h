@@ -63,6 +63,14 @@ private:
     std::vector<std::shared_ptr<void>> extensionOrder_;
 };
 
+// A scene load that completes during a later frame (SceneManager::ProcessPendingLoads). On failure `scene`
+// stays null and `error` says why.
+struct SceneLoadOperation {
+    bool isDone = false;
+    Scene* scene = nullptr;
+    std::string error;
+};
+
 class SceneManager {
 public:
     // A new empty scene; it becomes active when no scene is.
@@ -73,6 +81,10 @@ public:
     // Builds a scene file's objects as LoadScene does, in the template store, and frees them again without
     // starting anything; returns the file's "settings". Throws ResourceError like LoadScene.
     static JsonValue CheckScene(const std::string& path);
+    // The same, done during the next frame; the error of a missing or bad file is logged and kept.
+    static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& path, bool additive);
+    // Completes the queued loads; the app calls it once per frame.
+    static void ProcessPendingLoads();
     static void UnloadScene(Scene* scene);
     static Scene* GetActiveScene();
     static void SetActiveScene(Scene* scene);

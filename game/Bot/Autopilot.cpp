@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -10,9 +11,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/ui/BuyButton.h"
 #include "game/Level/IPlayer.h"
 #include "game/Level/Level.h"
 #include "game/Level/Player.h"
+#include "game/Overlay/OfferScene21.h"
 #include "game/Terrain/RouteTerrain.h"
 
 using engine::Quaternion;
@@ -25,6 +28,17 @@ namespace {
 // One finger of its own, far from the small ids real touches get.
 constexpr int64_t kFinger = 4242;
 constexpr int64_t kTapFinger = 4243;
+// Seconds the bot looks at an offer before it decides.
+constexpr float kOfferLook = 4.0f;
+
+OfferScene21* FindOpenOffer() {
+    for (const auto& scene : engine::SceneManager::scenes())
+        for (engine::GameObject* root : scene->GetRootGameObjects())
+            if (root->activeInHierarchy())
+                if (OfferScene21* offer = root->GetComponentInChildren<OfferScene21>(); offer && !offer->isDestroying())
+                    return offer;
+    return nullptr;
+}
 } // namespace
 
 void Autopilot::Fields(engine::FieldVisitor& v) {
@@ -83,22 +97,56 @@ bool Autopilot::CloseAdvertisement() {
         tapping_ = false;
         return true;
     }
-    for (engine::GameObject* root : engine::SceneManager::GetActiveScene()->GetRootGameObjects()) {
-        if (root->name() != "LocalAdOverlay" || !root->activeInHierarchy()) continue;
-        engine::GameObject* close = root->Find("CloseButton");
-        if (!close || !close->activeInHierarchy()) return true; // the countdown runs: wait for the button
-        Lift();
-        const engine::Rect r = engine::RectTransform::PixelRectOf(close);
-        tapAt_ = Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
-        engine::SdlEvents::PushFinger(kTapFinger, 0, tapAt_);
-        tapping_ = true;
-        return true;
-    }
+    // The advert's screen lives in whichever scene was active when it was first shown (the overlay's too).
+    for (const auto& scene : engine::SceneManager::scenes())
+        for (engine::GameObject* root : scene->GetRootGameObjects()) {
+            if (root->name() != "LocalAdOverlay" || !root->activeInHierarchy()) continue;
+            engine::GameObject* close = root->Find("CloseButton");
+            if (!close || !close->activeInHierarchy()) return true; // the countdown runs: wait for the button
+            Lift();
+            const engine::Rect r = engine::RectTransform::PixelRectOf(close);
+            Tap(Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
+            return true;
+        }
     return false;
+}
+
+bool Autopilot::HandleOffer() {
+    OfferScene21* offer = FindOpenOffer();
+    if (!offer || offer->Ended()) {
+        offer_.reset();
+        return offer != nullptr;
+    }
+    if (offer_.get() != offer) {
+        offer_ = engine::Handle<OfferScene21>(offer);
+        offerSeconds_ = 0;
+    }
+    Lift();
+    offerSeconds_ += engine::Time::deltaTime();
+    if (offerSeconds_ < kOfferLook) return true;
+    Pelmo::HyperCasual::BuyButton* button = offer->buyButton.get();
+    if (button && button->gameObject()->activeInHierarchy() && !button->ForRewarded() && button->Clickable()) {
+        const engine::Rect r = engine::RectTransform::PixelRectOf(button->gameObject());
+        Tap(Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
+    } else {
+        // High on the left, clear of the figure, the title and the button.
+        Tap(Vector2(static_cast<float>(engine::Screen::width()) * 0.12f,
+                    static_cast<float>(engine::Screen::height()) * 0.62f));
+    }
+    // Try again a little later should the tap not have landed.
+    offerSeconds_ = 0;
+    return true;
+}
+
+void Autopilot::Tap(Vector2 at) {
+    tapAt_ = at;
+    engine::SdlEvents::PushFinger(kTapFinger, 0, tapAt_);
+    tapping_ = true;
 }
 
 void Autopilot::Update() {
     if (CloseAdvertisement()) return;
+    if (HandleOffer()) return;
     Level* level = FindLevel();
     ::Player* player = level ? level->Player() : nullptr;
     if (!level || level->End() || !player || !player->Man() || !player->Alive()) {

@@ -2,7 +2,8 @@
 // on the screen while a level runs and drags it so that the man stays near the road's centre line and runs
 // towards the goal, reading only what a player sees: where the man is and where he heads relative to the
 // road. Between levels it lifts the finger, and it closes advertisements with their close button as a player
-// does.
+// does. On the new-character offer it buys when the money button can pay, and otherwise taps empty space to
+// close the screen.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,12 @@
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
 
+namespace engine {
+class GameObject;
+}
+
 class Level;
+class OfferScene21;
 class RouteTerrain;
 
 class Autopilot : public engine::Component {
@@ -42,6 +48,10 @@ private:
     Level* FindLevel();
     // Taps the close button of an advertisement on screen; true while one is being handled.
     bool CloseAdvertisement();
+    // Plays an open offer screen; true while one is shown.
+    bool HandleOffer();
+    // A tap on the screen at `at`: down now, up on the next frame.
+    void Tap(engine::Vector2 at);
     void Press(engine::Vector2 drag);
     void Lift();
 
@@ -50,4 +60,7 @@ private:
     bool tapping_ = false; // a tap on a close button is down
     engine::Vector2 tapAt_;
     engine::Vector2 downAt_;
+    // The offer screen being played, and how long it has been open: a player takes a look first.
+    engine::Handle<OfferScene21> offer_;
+    float offerSeconds_ = 0;
 };

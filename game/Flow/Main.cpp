@@ -19,11 +19,13 @@
 #include "engine/ui/Text.h"
 #include "framework/camera/PhysicCameraController.h"
 #include "framework/input/FullScreenInputHandler.h"
+#include "framework/render/BluredScreenRenderer.h"
 #include "framework/services/SystemService.h"
 #include "framework/services/abtest/AbTestOverrides.h"
 #include "framework/services/analytics/CpiTestKit.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/ui/LevelComplete.h"
+#include "game/Overlay/OverlayScene.h"
 #include "game/Ui/LevelIndexView.h"
 #include "game/Ui/MoneyView.h"
 #include "game/Ui/RetryButton.h"
@@ -66,6 +68,7 @@ void Main::Fields(FieldVisitor& v) {
     Field(v, "retryButton", retryButton);
     Field(v, "speedMeter", speedMeter);
     Field(v, "mainLight", mainLight);
+    Field(v, "bluredScreenRenderer", bluredScreenRenderer);
     Field(v, "errorScreen", errorScreen);
 }
 
@@ -84,7 +87,8 @@ bool Main::StartUp() {
           Wired(soundManager, "soundManager") && Wired(debugText, "debugText") &&
           Wired(levelIndexView, "levelIndexView") && Wired(moneyView, "moneyView") &&
           Wired(settingsButton, "settingsButton") && Wired(retryButton, "retryButton") &&
-          Wired(speedMeter, "speedMeter") && Wired(mainLight, "mainLight")))
+          Wired(speedMeter, "speedMeter") && Wired(mainLight, "mainLight") &&
+          Wired(bluredScreenRenderer, "bluredScreenRenderer")))
         return false;
 
     // Frame rate from the display; an unknown rate (0) must not become a target of 0.
@@ -152,6 +156,7 @@ bool Main::StartUp() {
     moneyView->ManualStart();
     retryButton->ManualStart(levelTable->RetryVersion());
     settingsButton->ManualStart(abTests->SettingsIconVersion);
+    bluredScreenRenderer->ManualStart();
 
     // The character in use, the level index older installs kept on its own, and what the shop reveals.
     if (saveData.UsingMan().empty() && !levelTable->Men().empty()) {
@@ -213,6 +218,10 @@ void Main::UpdateCamera(float deltaTime) {
 }
 
 void Main::FixedUpdate() {
+    if (OverlayShown()) {
+        overlayScene->ManualFixedUpdate(Time::fixedDeltaTime());
+        return;
+    }
     if (!levelObject || !levelObject->activeInHierarchy()) return;
     const float deltaTime = Time::fixedDeltaTime();
     level->ManualFixedUpdate(deltaTime, *pointerState, levelTable->EnemySpeedControlFactor());
@@ -225,6 +234,11 @@ void Main::FixedUpdate() {
 void Main::Update() {
     if (!pointerState) return;
     pointerState->UpdatePositions(*inputHandler.get());
+    if (OverlayShown()) {
+        overlayScene->ManualUpdate(Time::deltaTime(), systemService->RewardedReady(), *pointerState,
+                                   *systemService.get(), saveData, *levelTable);
+        return;
+    }
     if (!levelObject || !levelObject->activeInHierarchy()) return;
     const float deltaTime = Time::deltaTime();
     moneyView->ManualUpdate(deltaTime);

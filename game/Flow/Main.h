@@ -35,6 +35,7 @@ class Light;
 class Text;
 } // namespace engine
 namespace Pelmo {
+class BluredScreenRenderer;
 class FullScreenInputHandler;
 class PhysicCameraController;
 class SoundManager;
@@ -45,6 +46,8 @@ class LevelComplete;
 class SystemService;
 } // namespace Pelmo::HyperCasual
 class LevelIndexView;
+class OverlayContents;
+class OverlayScene;
 class MoneyView;
 class RetryButton;
 class SettingsButton;
@@ -76,6 +79,7 @@ public:
     engine::ComponentRef<RetryButton> retryButton;
     engine::ComponentRef<SpeedMeter> speedMeter;
     engine::ComponentRef<engine::Light> mainLight;
+    engine::ComponentRef<Pelmo::BluredScreenRenderer> bluredScreenRenderer;
     // Shown when no level can be loaded at all.
     engine::ObjectRef errorScreen;
 
@@ -108,6 +112,10 @@ public:
     engine::Routine CoShowSettings();
     engine::Routine CoOffer();
     std::optional<std::string> SelectManOffered() const;
+    // The overlay scene once loaded, or null.
+    OverlayScene* GetOverlayScene() const;
+    // An overlay screen is open: the level is frozen.
+    bool OverlayShown() const;
 
     // When the widgets show (WidgetRules.cpp).
     void TryShowLevelIndex();
@@ -138,6 +146,16 @@ private:
     static std::optional<std::string> TakeCameraOverride();
     void ApplyCameraOverride(const std::string& value);
     void ShowErrorScreen();
+    // The screen template at `path` as a T, or null (silently when there is none, logged when it is broken).
+    template <class T> static T* LoadContents(const std::string& path);
+    // Freezes the game into the backdrop and makes the overlay scene the one seen; then shows a screen there
+    // until it closes and gives the view back to the game.
+    engine::Routine CoEnterOverlay(float physicsTimeScale);
+    engine::Routine CoShowOverlay(OverlayContents& contents);
+    void HideGameView();
+    void RestoreGameView();
+    // The device can vibrate and the vibration rules are on.
+    bool VibrationSupported() const;
     void DestroyLevel();
     // The level component on `go` as the flow sees it, or null when it has none.
     MainLevel* BindLevel(engine::GameObject* go);
@@ -161,6 +179,9 @@ private:
     std::unique_ptr<Pelmo::PointerState> pointerState;
     bool firstFrame = true;
     std::set<std::string> offeredManNames;
+    engine::Handle<OverlayScene> overlayScene;
+    // Offered characters whose template is missing; each is reported once.
+    std::set<std::string> unavailableOfferedMen;
     float defaultFogDensity = 0;
     std::chrono::system_clock::time_point levelStartTime;
     bool levelMissing = false;

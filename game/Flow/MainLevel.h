@@ -41,6 +41,10 @@ public:
                              Pelmo::HyperCasual::IVibrator* vibrator, int vibrationVersion) = 0;
     virtual void ManualFixedUpdate(float deltaTime, Pelmo::PointerState& pointer, float enemySpeedControlFactor) = 0;
     virtual void ManualUpdate(float deltaTime, engine::Camera* camera) = 0;
+    // Swaps the player's character in place for another one (a purchase or a pick in the shop).
+    virtual void ChangeMan(const std::string& manName, std::optional<engine::Vector3> manColor) = 0;
+    // Recolours the player's character (none: its own colours).
+    virtual void SetPlayerColor(std::optional<engine::Vector3> rgb) = 0;
     // Ends the worker jobs; the flow calls it before destroying the level.
     virtual void DisposeAsyncModelProcessor() = 0;
 

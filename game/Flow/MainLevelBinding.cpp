@@ -4,6 +4,7 @@
 #include "game/Level/Enemy.h"
 #include "game/Level/Level.h"
 #include "game/Level/Player.h"
+#include "game/Men/Man.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -24,6 +25,12 @@ void MainLevelBinding::ManualFixedUpdate(float deltaTime, Pelmo::PointerState& p
 }
 
 void MainLevelBinding::ManualUpdate(float deltaTime, engine::Camera* camera) { level->ManualUpdate(deltaTime, camera); }
+void MainLevelBinding::ChangeMan(const std::string& manName, std::optional<Vector3> manColor) {
+    level->ChangeMan(manName, manColor);
+}
+void MainLevelBinding::SetPlayerColor(std::optional<Vector3> rgb) {
+    if (::Player* player = level->Player(); player && player->Man()) player->Man()->SetColor(rgb);
+}
 void MainLevelBinding::DisposeAsyncModelProcessor() { level->EndAsyncModelProcessor(); }
 bool MainLevelBinding::End() const { return level->End(); }
 std::string MainLevelBinding::UnusableReason() const { return level->UnusableReason(); }

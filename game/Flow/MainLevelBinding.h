@@ -17,6 +17,8 @@ public:
                      int soundVersion, Pelmo::HyperCasual::IVibrator* vibrator, int vibrationVersion) override;
     void ManualFixedUpdate(float deltaTime, Pelmo::PointerState& pointer, float enemySpeedControlFactor) override;
     void ManualUpdate(float deltaTime, engine::Camera* camera) override;
+    void ChangeMan(const std::string& manName, std::optional<engine::Vector3> manColor) override;
+    void SetPlayerColor(std::optional<engine::Vector3> rgb) override;
     void DisposeAsyncModelProcessor() override;
 
     bool End() const override;

@@ -217,9 +217,11 @@ void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float delt
     assistTargetVelocity_ = assistTargetVelocity_ * Mathf::Clamp01(1 - a / settings.assistThrustTargetSpeed);
     if (pressed) assistTargetVelocity_ += m * a;
     if (hips) {
+        if (fixPid_) hips->Body()->AddForce(fixPid_->Update(hips->Body()->worldCenterOfMass(), fixPoint_, deltaTime));
         const float s = Vector3::Dot(m, hips->Body()->velocity());
         const Vector3 thrust = assistThrustPid_->Update(m * s, assistTargetVelocity_, deltaTime) * forceFactor_;
-        if (Vector3::Dot(thrust, m) > 0) hips->Body()->AddForce(thrust);
+        // A pinned figure only steps on the spot: the thrust would drag it off its pin.
+        if (Vector3::Dot(thrust, m) > 0 && !fixPid_) hips->Body()->AddForce(thrust);
 
         const float h = hips->transform()->position().y;
         if (h < roadCenter.y - 40 || (h < roadCenter.y - 10 && h < goalHeightForDeathCheck)) Die(CauseOfDeath::Fall);
@@ -410,7 +412,14 @@ void ManDefault::OnLand(ArticulationBody* body, const engine::Collision& collisi
     } else {
         return;
     }
+    onceLanded_ = true;
     if (entering) PlayFootSound(collision.relativeVelocity.magnitude());
+}
+
+void ManDefault::Fix(Pelmo::PidSettings& pid) {
+    if (!hips || !hips->Body()) return;
+    fixPid_ = std::make_unique<Pelmo::PidController3>(pid);
+    fixPoint_ = hips->Body()->worldCenterOfMass();
 }
 
 void ManDefault::OnHitGround(ManPart* part, const Vector3& dv, const Vector3& contactPoint,

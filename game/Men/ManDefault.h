@@ -62,6 +62,9 @@ public:
     void ManualUpdate(float deltaTime, engine::Transform* cameraTransform) override;
     void OnLand(engine::ArticulationBody* body, const engine::Collision& collision, bool entering,
                 bool isFootCollider) override;
+    bool OnceLanded() const override { return onceLanded_; }
+    // Pins the hips where they are now (the overlay screens show the figure stepping on the spot).
+    void Fix(Pelmo::PidSettings& pid) override;
     void OnHitGround(ManPart* part, const Vector3& dv, const Vector3& contactPoint,
                      const Vector3& contactNormal) override;
     std::vector<engine::ArticulationBody*> EnumerateBodies() const override;
@@ -116,4 +119,7 @@ private:
     Vector3 assistTargetVelocity_;
     Vector3 lastMoveForward_;
     bool prevPointerDown_ = false;
+    bool onceLanded_ = false;
+    std::unique_ptr<Pelmo::PidController3> fixPid_; // none until Fix
+    Vector3 fixPoint_;
 };

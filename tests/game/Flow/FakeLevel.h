@@ -32,6 +32,8 @@ public:
     int fixedSteps = 0;
     int frames = 0;
     bool disposed = false;
+    // The last swap of any fake level: the flow swaps characters just before it replaces the level.
+    static inline std::string lastChangedMan;
 
     void Fields(engine::FieldVisitor& v) override {
         Field(v, "fogDensity", fogDensity);
@@ -49,6 +51,8 @@ public:
     }
     void ManualFixedUpdate(float, Pelmo::PointerState&, float) override { ++fixedSteps; }
     void ManualUpdate(float, engine::Camera*) override { ++frames; }
+    void ChangeMan(const std::string& man, std::optional<engine::Vector3>) override { lastChangedMan = man; }
+    void SetPlayerColor(std::optional<engine::Vector3>) override {}
     void DisposeAsyncModelProcessor() override { disposed = true; }
     void Die(bool crashed) {
         player.alive = false;

@@ -1,0 +1,66 @@
+// What every screen shown in the overlay scene is: a template instantiated when the screen opens, started
+// and then driven every physics step and frame by the overlay, until its CoShow ends and the game
+// destroys it. The base plays the screens' button sounds with the weak vibration that goes with them.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Routine.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+class Camera;
+}
+namespace Pelmo {
+class PointerState;
+}
+namespace Pelmo::HyperCasual {
+class SystemService;
+}
+class LevelTable;
+class OverlayScene;
+class SaveData;
+
+class OverlayContents : public engine::Component {
+public:
+    // Ends when the screen closes.
+    virtual engine::Routine CoShow(SaveData& saveData, const LevelTable& levelTable,
+                                   Pelmo::HyperCasual::SystemService& systemService, int currentLevelIndex,
+                                   engine::Camera& camera, OverlayScene& scene, bool budgeVisible);
+    virtual void ManualStart(bool vibrationSupported, bool vibrationEnabled);
+    virtual void ManualStop() {}
+    virtual void ManualFixedUpdate(float deltaTime, engine::Camera& camera) {}
+    virtual void ManualUpdate(float deltaTime, bool rewardedReady, Pelmo::PointerState& pointerState,
+                              Pelmo::HyperCasual::SystemService& systemService, SaveData& saveData,
+                              const LevelTable& levelTable, engine::Camera& camera, OverlayScene& scene) {}
+
+    // One button sound, cutting off the same sound still playing, with a weak vibration where supported.
+    void PlaySe(Pelmo::HyperCasual::SystemService& systemService, const std::string& name, float volume);
+
+    bool VibrationSupported() const { return vibrationSupported; }
+
+protected:
+    bool vibrationSupported = false;
+};
+
+// The shop and settings screen: besides closing, it may pick a character or a level and change the record.
+class SettingsScene : public OverlayContents {
+public:
+    bool SaveDataDirty() const { return saveDataDirty; }
+    // A character the player chose, or empty.
+    virtual std::string SelectedManName() const = 0;
+    // The level the player chose (the current one when none was chosen).
+    virtual int SelectedLevelIndex() const = 0;
+
+protected:
+    bool saveDataDirty = false;
+};
+
+// The offer of one character the player does not own yet.
+class OfferScene : public OverlayContents {
+public:
+    // The player took the offered character.
+    virtual bool Accepted() const = 0;
+    virtual void ManualStart(const std::string& manName, bool vibrationSupported, bool vibrationEnabled) = 0;
+    using OverlayContents::ManualStart;
+};
