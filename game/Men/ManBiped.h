@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/scene/Reference.h"
+#include "engine/scene/Transform.h"
 #include "framework/control/PidController1.h"
 #include "framework/control/PidController3.h"
 #include "framework/control/PidControllerRotation.h"

@@ -1,0 +1,155 @@
+// The ground-score walkers on the flat test ground, driven like the player's holder drives them: holding
+// walks off and keeps going upright on alternating feet, dragging up speeds them up, dragging sideways
+// moves them to that side, and releasing collapses them (the jumper instead stays tensed and crouches).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "game/Men/ManGroundScore.h"
+#include "tests/game/Men/GaitMetrics.h"
+
+namespace {
+
+ManInput Hold(float right = 0, float up = 0) { return ManInput{true, right, up}; }
+
+// Counts the error lines that carry `text` while it lives.
+class LogCounter {
+public:
+    explicit LogCounter(std::string text) : text_(std::move(text)) {
+        id_ = engine::Log::AddListener([this](engine::LogLevel, const std::string& message, const std::string&) {
+            if (message.find(text_) != std::string::npos) ++count;
+        });
+    }
+    ~LogCounter() { engine::Log::RemoveListener(id_); }
+    int count = 0;
+
+private:
+    std::string text_;
+    int id_ = 0;
+};
+
+class GroundScoreGait : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        engine::Random::InitState(7);
+        man = &dynamic_cast<ManGroundScore&>(h.SpawnBiped(GetParam()));
+    }
+    float Lean(float deltaUp) const { return man->settings.baseTiltXAngle + man->settings.tiltX * deltaUp; }
+    ManHarness h;
+    ManGroundScore* man = nullptr;
+};
+
+TEST_P(GroundScoreGait, HoldingWalksOffUprightOnAlternatingFeetForAMinute) {
+    LogCounter resets("Emergency Reset");
+    h.Run(2, [](float) { return Hold(); });
+    const float atTwo = man->CenterPosition().z;
+    GaitMetrics g = MeasureGait(
+        h, 18, [](float) { return Hold(); }, Lean(0));
+    const float twenty = man->CenterPosition().z / 20;
+    GaitMetrics minute = MeasureGait(
+        h, 40, [](float) { return Hold(); }, Lean(0));
+    std::printf("[%s] 2 s: %.2f; 20 s: %.2f units/s, posture error %.1f°, longest stance %.2f s, lowest hips %.2f; "
+                "60 s: %.2f units/s, alive %d, emergency resets %d\n",
+                GetParam(), atTwo, twenty, g.meanPostureError, std::max(g.longestStance, minute.longestStance),
+                std::min(g.minHipsHeight, minute.minHipsHeight), minute.averageSpeed, minute.alive, resets.count);
+    EXPECT_GT(atTwo, 0.5f) << "walks off within 2 s";
+    EXPECT_GE(twenty, 2.5f);
+    EXPECT_LT(g.meanPostureError, 30);
+    EXPECT_LT(std::max(g.longestStance, minute.longestStance), 2) << "both feet stand within every 2 s";
+    EXPECT_TRUE(minute.alive);
+    EXPECT_LE(resets.count, 1) << "at most one emergency reset a minute";
+}
+
+TEST_P(GroundScoreGait, DraggingUpRunsFaster) {
+    h.Run(3, [](float) { return Hold(); });
+    ManHarness plain;
+    plain.SpawnBiped(GetParam());
+    plain.Run(3, [](float) { return Hold(); });
+    GaitMetrics base = MeasureGait(
+        plain, 10, [](float) { return Hold(); }, Lean(0));
+    GaitMetrics dragged = MeasureGait(
+        h, 10, [](float) { return Hold(0, 1); }, Lean(1));
+    std::printf("[%s] drag up: %.2f -> %.2f units/s\n", GetParam(), base.averageSpeed, dragged.averageSpeed);
+    EXPECT_TRUE(dragged.alive);
+    EXPECT_GT(dragged.averageSpeed, base.averageSpeed + 0.3f);
+}
+
+TEST_P(GroundScoreGait, SidewaysDragMovesHimToThatSide) {
+    h.Run(3, [](float) { return Hold(); });
+    ManHarness plain;
+    plain.SpawnBiped(GetParam());
+    plain.Run(3, [](float) { return Hold(); });
+    const float straight = MeasureGait(
+                               plain, 3, [](float) { return Hold(); }, Lean(0))
+                               .sideways;
+    GaitMetrics right = MeasureGait(
+        h, 3, [](float) { return Hold(0.5f, 0); }, Lean(0));
+    std::printf("[%s] sideways in 3 s: %.2f without drag, %.2f with\n", GetParam(), straight, right.sideways);
+    EXPECT_TRUE(right.alive);
+    EXPECT_GT(right.sideways - straight, 2);
+    EXPECT_GT(man->LastMoveForward().x, 0.2f) << "heads to the right";
+}
+
+TEST_P(GroundScoreGait, ReleasingCollapsesExceptTheJumperWhoCrouches) {
+    h.Run(3, [](float) { return Hold(); });
+    float pressed = 0;
+    h.Run(1, [&](float) {
+        pressed = std::max(pressed, man->CenterPosition().y);
+        return Hold();
+    });
+    h.Run(1, [](float) { return ManInput{}; });
+    std::printf("[%s] released: forceFactor %.2f, hips %.2f (pressed up to %.2f)\n", GetParam(), man->ForceFactor(),
+                man->CenterPosition().y, pressed);
+    if (man->Kind().jumpAndCrouch) {
+        EXPECT_FLOAT_EQ(man->ForceFactor(), 1) << "stays tensed";
+        EXPECT_LT(man->CenterPosition().y, pressed - 0.1f) << "crouches";
+        EXPECT_TRUE(man->Alive());
+    } else {
+        EXPECT_NEAR(man->ForceFactor(), 0, 1e-4f) << "relaxed within a second";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Men, GroundScoreGait,
+                         ::testing::Values("ManDefaultCtrl2", "ManDefaultCtrl5", "ManDefaultCtrl7"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+
+namespace {
+using engine::Vector3;
+TEST(GroundScoreProbe, DISABLED_Trace) {
+    const char* name = std::getenv("MAN");
+    ManHarness h;
+    auto& man = dynamic_cast<ManGroundScore&>(h.SpawnBiped(name ? name : "ManDefaultCtrl2"));
+    const float up = std::getenv("UP") ? std::stof(std::getenv("UP")) : 0;
+    const int every = std::getenv("EVERY") ? std::atoi(std::getenv("EVERY")) : 30;
+    const float from = std::getenv("FROM") ? std::stof(std::getenv("FROM")) : 0;
+    const float until = std::getenv("UNTIL") ? std::stof(std::getenv("UNTIL")) : 8;
+    for (int i = 0; h.time < until; ++i) {
+        const float right = std::getenv("RIGHT") && h.time > 3 ? std::stof(std::getenv("RIGHT")) : 0;
+        h.Step(Hold(right, up));
+        if (i % every == 0 && h.time >= from && man.hips && man.footL && man.footR && man.thighL && man.thighR &&
+            man.lowerLegL && man.lowerLegR) {
+            const auto& hp = *man.hips->transform();
+            std::printf("x=%.2f yaw=%.0f mx=%.2f t=%.2f y=%.2f z=%.2f pitch=%.0f roll=%.0f case=%d sL=%.2f sR=%.2f "
+                        "footL=(%.2f,%.2f) "
+                        "footR=(%.2f,%.2f) kneeL=%.0f hipL=%.0f kneeR=%.0f hipR=%.0f v=%.1f\n",
+                        hp.position().x, std::atan2(hp.forward().x, hp.forward().z) * 57.3f, man.LastMoveForward().x,
+                        h.time, hp.position().y, hp.position().z, std::asin(-hp.forward().y) * 57.3f,
+                        std::asin(hp.right().y) * 57.3f, man.LastCase(), man.GroundScoreL(), man.GroundScoreR(),
+                        man.footL->position().y, man.footL->position().z, man.footR->position().y,
+                        man.footR->position().z,
+                        Man::CalcCurrentKneeAngle(*man.lowerLegL->transform(), *man.thighL->transform()) * 57.3f,
+                        Man::CalcCurrentHipAngle(*man.thighL->transform(), Vector3::down(), Vector3::forward()) * 57.3f,
+                        Man::CalcCurrentKneeAngle(*man.lowerLegR->transform(), *man.thighR->transform()) * 57.3f,
+                        Man::CalcCurrentHipAngle(*man.thighR->transform(), Vector3::down(), Vector3::forward()) * 57.3f,
+                        man.hips->Body()->velocity().magnitude());
+        }
+    }
+}
+} // namespace
