@@ -25,6 +25,7 @@ struct CommandLine {
     bool help = false;                                            // --help / -h: print the usage line and exit 0
     std::string scene = "Scenes/Game";                            // --scene PATH: the scene resource to start with
     std::vector<std::pair<std::string, std::string>> abOverrides; // --ab PREFIX=VALUE
+    std::string man; // --man NAME: the character this run plays with, the stored one untouched
 
     // Parses argv; on failure returns false with `error` set.
     bool Parse(int argc, const char* const* argv, std::string& error);

@@ -16,6 +16,7 @@
 #include "framework/ui/LevelComplete.h"
 #include "game/Flow/Main.h"
 #include "game/Level/Level.h"
+#include "game/Men/ManChoice.h"
 #include "game/Ui/LevelIndexView.h"
 #include "game/Ui/MoneyView.h"
 #include "game/Ui/RetryButton.h"
@@ -191,10 +192,12 @@ bool Main::LoadLevel() {
             enemyTemplate = Resources::LoadTemplate(enemyTemplatePath);
         } catch (const ResourceError& e) { Log::Exception(e, "Main.LoadLevel"); }
     }
-    level->ManualStart(soundManager.get(), saveData.UsingMan(), saveData.GetUsingManColor(),
-                       abTests->DeathConditionVersion, abTests->LevelCompleteVersion, enemyTemplate, enemyManName,
-                       abTests->EnemyVersion, abTests->SoundVersion, systemService->Vibrator(),
-                       abTests->VibrationVersion);
+    // A character forced from the command line plays without its stored colour.
+    const std::string& manName = ManChoice::ForPlayer(saveData.UsingMan());
+    level->ManualStart(
+        soundManager.get(), manName, manName == saveData.UsingMan() ? saveData.GetUsingManColor() : std::nullopt,
+        abTests->DeathConditionVersion, abTests->LevelCompleteVersion, enemyTemplate, enemyManName,
+        abTests->EnemyVersion, abTests->SoundVersion, systemService->Vibrator(), abTests->VibrationVersion);
 
     RenderSettings& render = RenderSettings::Of(*gameObject()->scene());
     const float fog = level->FogDensity() == defaultFogDensity ? defaultFogDensity : level->FogDensity();

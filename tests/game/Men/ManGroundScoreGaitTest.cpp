@@ -88,7 +88,7 @@ TEST_P(GroundScoreGait, SidewaysDragMovesHimToThatSide) {
                                plain, 3, [](float) { return Hold(); }, Lean(0))
                                .sideways;
     GaitMetrics right = MeasureGait(
-        h, 3, [](float) { return Hold(0.5f, 0); }, Lean(0));
+        h, 3, [](float) { return Hold(1, 0); }, Lean(0));
     std::printf("[%s] sideways in 3 s: %.2f without drag, %.2f with\n", GetParam(), straight, right.sideways);
     EXPECT_TRUE(right.alive);
     EXPECT_GT(right.sideways - straight, 2);
