@@ -127,6 +127,10 @@ ManGroundScore::LegPlan ManGroundScore::PlanLegs(const Settings& s, float scoreL
     return plan;
 }
 
+float ManGroundScore::StancePush(const Settings& s, float deltaTime, float speed, bool crouching) {
+    return deltaTime * speed * (crouching ? s.jumpSpeedFactor : 1);
+}
+
 ManGroundScore::FootGoal ManGroundScore::ClampReach(FootGoal goal, float minLength, float maxLength) {
     const float length = std::sqrt(goal.y * goal.y + goal.z * goal.z);
     if (length < 1e-6f) return {minLength, 0}; // no direction: straight down
@@ -254,13 +258,15 @@ void ManGroundScore::UpdateAssistThrust(const Vector3& m, bool pressed, float de
     if (!hips) return;
     const float s = Vector3::Dot(m, hips->Body()->velocity());
     const Vector3 thrust = assistThrustPid_->Update(m * s, assistTargetVelocity_, deltaTime) * forceFactor_;
-    const bool applied = Vector3::Dot(thrust, m) > 0;
-    if (applied) {
+    sinceAssistLine_ += deltaTime;
+    if (Vector3::Dot(thrust, m) > 0) {
         hips->Body()->AddForce(thrust);
-        // Once per stretch of pushing, not every step: at 240 steps a second the line would bury the log.
-        if (!assisting_) engine::Log::Info("Assist: " + Format2(thrust) + " ps=" + std::to_string(s));
+        // At most once a second: at 240 steps a second the line would bury the log.
+        if (sinceAssistLine_ >= 1) {
+            engine::Log::Info("Assist: " + Format2(thrust) + " ps=" + std::to_string(s));
+            sinceAssistLine_ = 0;
+        }
     }
-    assisting_ = applied;
 }
 
 void ManGroundScore::UpdateLegs(const Vector3& hipsY, const Vector3& hipsZ, float deltaTime, float speed,
@@ -293,7 +299,7 @@ void ManGroundScore::UpdateLegs(const Vector3& hipsY, const Vector3& hipsZ, floa
 
     const bool crouch = variant_.jumpAndCrouch && !pointerDown;
     const float ratio = crouch ? settings.legLengthRatioRelease : settings.effectiveLegLengthRatio;
-    const float push = deltaTime * speed * (crouch ? settings.jumpSpeedFactor : 1);
+    const float push = StancePush(settings, deltaTime, speed, crouch);
     const bool thighDown = variant_.standsUpOnThigh && (thighLLanded_ || thighRLanded_);
     const LegPlan plan =
         PlanLegs(settings, groundScoreL_, groundScoreR_, left.z, right.z, left.c, right.c, landNormalL_.magnitude(),

@@ -69,6 +69,8 @@ public:
     // the stance depth fraction, `push` the step's travel.
     static LegPlan PlanLegs(const Settings& s, float scoreL, float scoreR, float zL, float zR, float cL, float cR,
                             float landL, float landR, float legLength, float stanceRatio, float push, bool thighLanded);
+    // How far a stance foot on the ground is pushed back this step: deltaTime·speed, slowed while crouching.
+    static float StancePush(const Settings& s, float deltaTime, float speed, bool crouching);
     // `goal` rescaled along its direction to lie between the shortest and the longest allowed reach.
     static FootGoal ClampReach(FootGoal goal, float minLength, float maxLength);
     // One smoothing step of a foot's ground score: `y`, `z` the foot's depth and lead, `c` the mass centre's
@@ -126,7 +128,7 @@ private:
     float timeSinceGroundedChanged_ = 0;
     int lastCase_ = -1;
     Vector3 assistTargetVelocity_;
-    bool assisting_ = false;
+    float sinceAssistLine_ = 1; // seconds since the last "Assist: " line
     bool thighLLanded_ = false, thighRLanded_ = false;
 };
 
