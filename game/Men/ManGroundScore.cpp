@@ -310,6 +310,7 @@ void ManGroundScore::UpdateLegs(const Vector3& hipsY, const Vector3& hipsZ, floa
         timeSinceGroundedChanged_ = 0;
     lastGroundedIsL_ = plan.leftStance;
     lastCase_ = plan.legCase;
+    standingUp_ = thighDown;
 
     UpdateLeg(plan.left, *thighL.get(), *lowerLegL.get(), hipsY, hipsZ, *shinLPid_, *thighLPid_, deltaTime);
     UpdateLeg(plan.right, *thighR.get(), *lowerLegR.get(), hipsY, hipsZ, *shinRPid_, *thighRPid_, deltaTime);

@@ -98,6 +98,11 @@ public:
     bool LeftIsStance() const { return lastGroundedIsL_; }
     float TimeSinceStanceChanged() const { return timeSinceGroundedChanged_; }
     int LastCase() const { return lastCase_; }
+    // The last leg update sent both feet under the mass centre because a thigh was on the ground.
+    bool StandingUp() const { return standingUp_; }
+    // 1 while the foot touches ground, fading after.
+    float LandFactorL() const { return landNormalL_.magnitude(); }
+    float LandFactorR() const { return landNormalR_.magnitude(); }
     float GroundScoreL() const { return groundScoreL_; }
     float GroundScoreR() const { return groundScoreR_; }
     const Pelmo::PidSettings& CurrentThighGains() const { return currentThighPid_; }
@@ -127,6 +132,7 @@ private:
     bool lastGroundedIsL_ = false;
     float timeSinceGroundedChanged_ = 0;
     int lastCase_ = -1;
+    bool standingUp_ = false;
     Vector3 assistTargetVelocity_;
     float sinceAssistLine_ = 1; // seconds since the last "Assist: " line
     bool thighLLanded_ = false, thighRLanded_ = false;

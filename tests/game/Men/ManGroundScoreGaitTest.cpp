@@ -15,6 +15,8 @@
 
 namespace {
 
+using engine::Vector3;
+
 ManInput Hold(float right = 0, float up = 0) { return ManInput{true, right, up}; }
 
 // Counts the error lines that carry `text` while it lives.
@@ -114,6 +116,65 @@ TEST_P(GroundScoreGait, ReleasingCollapsesExceptTheJumperWhoCrouches) {
     }
 }
 
+// The jumper: after a crouch, a press in the step right after a foot lands kicks him up.
+TEST(GroundScoreJumper, PressRightAfterLandingHopsHigherThanAWalkingStep) {
+    engine::Random::InitState(7);
+    ManHarness h;
+    auto& man = dynamic_cast<ManGroundScore&>(h.SpawnBiped("ManDefaultCtrl5"));
+    h.Run(3, [](float) { return Hold(); });
+    float walking = 0;
+    h.Run(2, [&](float) {
+        walking = std::max(walking, man.CenterPosition().y);
+        return Hold();
+    });
+    h.Run(0.6f, [](float) { return ManInput{}; });
+    for (int i = 0; i < 240 && std::max(man.LandFactorL(), man.LandFactorR()) < 0.999f; ++i) h.Step(ManInput{});
+    ASSERT_GE(std::max(man.LandFactorL(), man.LandFactorR()), 0.999f) << "a foot lands while crouching";
+    float hop = 0;
+    h.Run(0.8f, [&](float) {
+        hop = std::max(hop, man.CenterPosition().y);
+        return Hold();
+    });
+    std::printf("[ManDefaultCtrl5] hips: walking step up to %.2f, hop up to %.2f\n", walking, hop);
+    EXPECT_GE(hop, walking + 0.2f);
+    EXPECT_TRUE(man.Alive());
+}
+
+// The self-righter, shoved over while the finger stays down: once a thigh is on the ground his legs stand
+// him back up.
+TEST(GroundScoreSelfRighter, KnockedOverStandsBackUpWithinThreeSeconds) {
+    int stoodUp = 0, knockedDown = 0;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        engine::Random::InitState(seed);
+        ManHarness h;
+        auto& man = dynamic_cast<ManGroundScore&>(h.SpawnBiped("ManDefaultCtrl7"));
+        h.Run(3, [](float) { return Hold(); });
+        const float standing = man.CenterPosition().y;
+        // Thrown over by a blow that spins the hips about a random horizontal axis.
+        const float side = engine::Random::Range(0.0f, 2 * engine::Mathf::PI);
+        const Vector3 spin = Vector3(std::cos(side), 0, std::sin(side)) * engine::Random::Range(4000.0f, 6000.0f);
+        float downAt = -1, upAt = -1, lowest = 10;
+        h.Run(5, [&](float t) {
+            if (downAt < 0 && man.StandingUp()) downAt = t;
+            if (t < 3.2f) man.hips->Body()->AddTorque(spin);
+            lowest = std::min(lowest, man.CenterPosition().y);
+            const bool upright = Vector3::Angle(man.hips->transform()->up(), Vector3::up()) < 30;
+            if (downAt >= 0 && upAt < 0 && upright && man.CenterPosition().y > 0.85f * standing) upAt = t;
+            return Hold();
+        });
+        std::printf("lowest %.2f alive %d\n", lowest, man.Alive());
+        if (downAt < 0) continue;
+        ++knockedDown;
+        if (upAt >= 0 && upAt - downAt <= 3) ++stoodUp;
+        std::printf("[ManDefaultCtrl7] seed %u: thigh down at %.2f s, up again %.2f s later\n", seed, downAt,
+                    upAt < 0 ? -1.0f : upAt - downAt);
+    }
+    std::printf("[ManDefaultCtrl7] knocked down in %d of 10 seeds, stood back up within 3 s in %d\n", knockedDown,
+                stoodUp);
+    EXPECT_GE(knockedDown, 8) << "the shove throws him over";
+    EXPECT_GE(stoodUp, 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(Men, GroundScoreGait,
                          ::testing::Values("ManDefaultCtrl2", "ManDefaultCtrl5", "ManDefaultCtrl7"),
                          [](const auto& info) { return std::string(info.param); });
@@ -121,7 +182,6 @@ INSTANTIATE_TEST_SUITE_P(Men, GroundScoreGait,
 } // namespace
 
 namespace {
-using engine::Vector3;
 TEST(GroundScoreProbe, DISABLED_Trace) {
     const char* name = std::getenv("MAN");
     ManHarness h;
