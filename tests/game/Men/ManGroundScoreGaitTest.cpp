@@ -154,12 +154,12 @@ TEST(GroundScoreSelfRighter, DISABLED_KnockedOverStandsBackUpWithinThreeSeconds)
         const float side = engine::Random::Range(0.0f, 2 * engine::Mathf::PI);
         const Vector3 spin = Vector3(std::cos(side), 0, std::sin(side)) * engine::Random::Range(1800.0f, 2400.0f);
         float downAt = -1, upAt = -1;
-        h.Run(5, [&](float t) {
-            if (downAt < 0 && man.StandingUp()) downAt = t;
-            if (downAt < 0 && t < 4.5f) {
+        h.Run(7, [&](float t) {
+            if (downAt < 0 && t < 6) {
                 man.hips->Body()->AddTorque(spin);
                 man.hips->Body()->AddForce(Vector3::down() * 1500);
             }
+            if (downAt < 0 && man.StandingUp()) downAt = t;
             const bool upright = Vector3::Angle(man.hips->transform()->up(), Vector3::up()) < 30;
             if (downAt >= 0 && upAt < 0 && upright && man.CenterPosition().y > 0.85f * standing) upAt = t;
             return Hold();
@@ -167,8 +167,8 @@ TEST(GroundScoreSelfRighter, DISABLED_KnockedOverStandsBackUpWithinThreeSeconds)
         if (downAt < 0) continue;
         ++knockedDown;
         if (upAt >= 0 && upAt - downAt <= 3) ++stoodUp;
-        std::printf("[ManDefaultCtrl7] seed %u: thigh down at %.2f s, up again %.2f s later\n", seed, downAt,
-                    upAt < 0 ? -1.0f : upAt - downAt);
+        std::printf("[ManDefaultCtrl7] seed %u: thigh down at %.2f s, up again %.2f s later, alive %d\n", seed, downAt,
+                    upAt < 0 ? -1.0f : upAt - downAt, man.Alive());
     }
     std::printf("[ManDefaultCtrl7] knocked down in %d of 10 seeds, stood back up within 3 s in %d\n", knockedDown,
                 stoodUp);
