@@ -25,6 +25,7 @@
 #include "game/Bot/Autopilot.h"
 #include "game/Flow/AbTests.h"
 #include "game/Flow/ContentCheck.h"
+#include "game/Men/ManChoice.h"
 
 using namespace engine;
 
@@ -95,6 +96,16 @@ int main(int argc, char** argv) {
     uint32_t seed = cl.seed ? *cl.seed : static_cast<uint32_t>(std::time(nullptr));
     Random::InitState(seed);
     for (auto it = cl.contentDirs.rbegin(); it != cl.contentDirs.rend(); ++it) Resources::AddRootFirst(*it);
+    if (!cl.man.empty()) {
+        if (std::string manError; !ManChoice::IsAvailable(cl.man, manError)) {
+            std::fprintf(stderr, "halfpipe: --man %s: %s\n", cl.man.c_str(), manError.c_str());
+            Log::Error("--man " + cl.man + ": " + manError);
+            App::ClearModules();
+            return 2;
+        }
+        ManChoice::SetOverride(cl.man);
+        Log::Info("This run plays with " + cl.man + " (--man); the stored character is kept.");
+    }
     if (!cl.dataDir.empty()) DataPaths::SetDataDir(cl.dataDir);
     GraphicsSettings::Install(std::make_unique<RendererGraphicsSettings>());
     Log::Info("halfpipe " + Application::version() + (cl.headless ? " starting headless" : " starting in a window") +

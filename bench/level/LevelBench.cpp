@@ -1,6 +1,6 @@
-// One course with the player and a rival (both the walking man) stepped at 240 Hz the way the game loop steps
-// it, the finger held as a player holds it. Each step is split in the same run into the game's own work,
-// the engine's physics step and, inside that, Bullet's stepSimulation, so the ratios come from one run:
+// One course with the player and a rival (the walking man, or another pair of characters) stepped at 240 Hz the way the
+// game loop steps it, the finger held as a player holds it. Each step is split in the same run into the game's own
+// work, the engine's physics step and, inside that, Bullet's stepSimulation, so the ratios come from one run:
 // game_per_bullet = whole step (its share of the 60 Hz frame, frame_us, included) / Bullet, and
 // engine_per_bullet = engine physics step / Bullet. allocs_per_step counts this thread's operator new
 // calls inside the engine's physics step (bullet_allocs_per_step Bullet's own allocator's),
@@ -49,7 +49,7 @@ struct StepTotals {
 
 // Level01 started as the game starts it, with a rival of enemy version 12 beside the player.
 struct RunningLevel {
-    RunningLevel() {
+    RunningLevel(const std::string& playerMan, const std::string& rivalMan) {
         engine::Log::SetStderrEnabled(false);
         engine::SceneManager::Reset();
         scene = engine::SceneManager::CreateScene("Game");
@@ -57,7 +57,7 @@ struct RunningLevel {
         engine::Random::InitState(5);
         level = engine::Instantiate(engine::Resources::LoadTemplate("Levels/Level01"))->GetComponent<Level>();
         Enemy* rival = engine::Resources::LoadTemplate("Enemies/Rival")->GetComponent<Enemy>();
-        level->ManualStart(nullptr, "ManDefault", std::nullopt, 7, 7, rival, "ManDefault", 12, 21, nullptr, 0);
+        level->ManualStart(nullptr, playerMan, std::nullopt, 7, 7, rival, rivalMan, 12, 21, nullptr, 0);
         engine::PhysicsScene::Of(scene).world().bulletSeconds = &bulletSeconds;
         // The finger is held from the start, as a player holds it.
         pointer.OnDown(0, engine::Vector2(270, 400));
@@ -101,9 +101,9 @@ struct RunningLevel {
     double bulletSeconds = 0;
 };
 
-void BM_LevelStep(benchmark::State& state) {
+void RunLevel(benchmark::State& state, const std::string& playerMan, const std::string& rivalMan) {
     btAlignedAllocSetCustom(BulletAlloc, BulletFree);
-    auto run = std::make_unique<RunningLevel>();
+    auto run = std::make_unique<RunningLevel>(playerMan, rivalMan);
     StepTotals totals;
     bool rival = false;
     for (auto _ : state) {
@@ -112,7 +112,7 @@ void BM_LevelStep(benchmark::State& state) {
         if (run->level->End()) { // cleared or failed: the next attempt, as the game loop starts it
             state.PauseTiming();
             run.reset();
-            run = std::make_unique<RunningLevel>();
+            run = std::make_unique<RunningLevel>(playerMan, rivalMan);
             state.ResumeTiming();
         }
     }
@@ -130,7 +130,11 @@ void BM_LevelStep(benchmark::State& state) {
     state.counters["realtime_factor"] = steps * kStep / totals.game;
     state.counters["rival"] = rival ? 1 : 0;
 }
+void BM_LevelStep(benchmark::State& state) { RunLevel(state, "ManDefault", "ManDefault"); }
+// The stance-and-hover walker as the player against the jumper as the rival.
+void BM_LevelStepCtrl2VersusCtrl5(benchmark::State& state) { RunLevel(state, "ManDefaultCtrl2", "ManDefaultCtrl5"); }
 BENCHMARK(BM_LevelStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_LevelStepCtrl2VersusCtrl5)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // What LoadLevel does before the first physics step: the course template instantiated, its course built,
 // the character loaded and started, the worker pool created; then the level is disposed and destroyed.

@@ -18,7 +18,7 @@ template <class T> bool ParseNumber(const std::string& s, T& out) {
 std::string CommandLine::Usage() {
     return "usage: halfpipe [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR] [--content DIR] "
            "[--log FILE] [--window WxH] [--screenshot FILE] [--screenshot-at S] [--ab PREFIX=VALUE | --ab help] "
-           "[--bot] [--scene PATH] [--check-content [DIR]]";
+           "[--man NAME] [--bot] [--scene PATH] [--check-content [DIR]]";
 }
 
 bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
@@ -96,6 +96,11 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
              if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) return false;
              abOverrides.emplace_back(v.substr(0, eq), v.substr(eq + 1));
              return true;
+         }},
+        {"--man",
+         [&](const std::string& v) {
+             man = v;
+             return !v.empty();
          }},
     };
     for (int i = 1; i < argc; ++i) {

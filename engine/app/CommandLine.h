@@ -28,6 +28,7 @@ struct CommandLine {
     bool abHelp = false;                                          // --ab help: list what can be forced and exit 0
     bool checkContent = false;                                    // --check-content [DIR]: check the content and exit
     std::string checkContentDir; // the DIR, searched first as with --content; empty: none
+    std::string man;             // --man NAME: the character this run plays with, the stored one untouched
 
     // Parses argv; on failure returns false with `error` set.
     bool Parse(int argc, const char* const* argv, std::string& error);

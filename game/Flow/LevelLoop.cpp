@@ -17,6 +17,7 @@
 #include "framework/ui/LevelComplete.h"
 #include "game/Flow/Main.h"
 #include "game/Level/Level.h"
+#include "game/Men/ManChoice.h"
 #include "game/Ui/LevelIndexView.h"
 #include "game/Ui/MoneyView.h"
 #include "game/Ui/RetryButton.h"
@@ -161,7 +162,9 @@ bool Main::LoadLevel() {
         }
     }
     // Without a character that loads nothing can be played, whichever the level.
-    const std::optional<std::string> manName = characters.Playable(saveData.UsingMan(), "usingMan", *levelTable);
+    const bool forced = !ManChoice::Override().empty();
+    const std::optional<std::string> manName =
+        characters.Playable(ManChoice::ForPlayer(saveData.UsingMan()), forced ? "--man" : "usingMan", *levelTable);
     if (!manName) return false;
     if (levelObject) return StartLevel(*manName);
     for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
@@ -217,9 +220,12 @@ bool Main::StartLevel(const std::string& manName) {
             enemyTemplate = Resources::LoadTemplate(enemyTemplatePath);
         } catch (const ResourceError& e) { Log::Exception(e, "Main.LoadLevel"); }
     }
-    level->ManualStart(soundManager.get(), manName, saveData.GetManColor(manName), abTests->DeathConditionVersion,
-                       abTests->LevelCompleteVersion, enemyTemplate, enemyManName, abTests->EnemyVersion,
-                       abTests->SoundVersion, systemService->Vibrator(), abTests->VibrationVersion);
+    // A character forced from the command line plays without its stored colour.
+    const bool forced = !ManChoice::Override().empty();
+    level->ManualStart(soundManager.get(), manName, forced ? std::nullopt : saveData.GetManColor(manName),
+                       abTests->DeathConditionVersion, abTests->LevelCompleteVersion, enemyTemplate, enemyManName,
+                       abTests->EnemyVersion, abTests->SoundVersion, systemService->Vibrator(),
+                       abTests->VibrationVersion);
     if (!level->UnusableReason().empty()) return false;
 
     RenderSettings& render = RenderSettings::Of(*gameObject()->scene());

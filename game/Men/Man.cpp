@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -26,6 +27,12 @@ using engine::Vector3;
 namespace {
 
 const char* const kScream = "男性の悲鳴フェードアウト";
+
+// A material's name without its folder: the rival's "Enemies/Materials/Skin" stands in for any character's "Skin".
+std::string_view BaseName(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string_view(name) : std::string_view(name).substr(slash + 1);
+}
 
 bool KeepsItsColour(const MaterialPtr& m) {
     return !m || m->name.find("Blade") != std::string::npos || m->name.find("Tyre") != std::string::npos;
@@ -222,7 +229,7 @@ void Man::ReplaceMaterialsSub(Transform& node, const std::vector<MaterialPtr>& m
         for (MaterialPtr& m : current) {
             if (!m) continue;
             auto it = std::find_if(materials.begin(), materials.end(),
-                                   [&](const MaterialPtr& r) { return r && r->name == m->name; });
+                                   [&](const MaterialPtr& r) { return r && BaseName(r->name) == BaseName(m->name); });
             if (it != materials.end() && *it != m) {
                 m = *it;
                 changed = true;

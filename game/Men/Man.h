@@ -109,6 +109,22 @@ public:
     static Vector3 UpdateJoint(const Vector3& axis, engine::ArticulationBody& parentBody,
                                engine::ArticulationBody& body, float currentAngle, float targetAngle,
                                float effortRadius, Pelmo::PidController1& pid, float deltaTime, float forceFactor);
+    // The knee's bend measured from the thigh's downward axis towards its forward axis.
+    static float CalcCurrentKneeAngle(const engine::Transform& shin, const engine::Transform& thigh);
+    // The thigh's angle in the leg plane, from straight down (hipsY) towards ahead (hipsZ).
+    static float CalcCurrentHipAngle(const engine::Transform& thigh, const Vector3& hipsY, const Vector3& hipsZ);
+    // Turns a limb by a couple on the limb alone, its lever along `direction` through the joint anchor;
+    // returns the controller output.
+    static float UpdateJoint(const Vector3& axis, const Vector3& direction, engine::ArticulationBody& body,
+                             float currentAngle, float targetAngle, float effortRadius, Pelmo::PidController1& pid,
+                             float deltaTime, float forceFactor);
+    // Bends the knee and swings the hip so that the foot reaches (y, z) in the leg plane (clamped to
+    // lSumMax), each by a limb-only couple about its axis; returns the hip's target angle.
+    static float DriveLeg(float y, float z, float lSumMax, float l0, float l1, engine::ArticulationBody& lowerLeg,
+                          engine::ArticulationBody& thigh, const Vector3& kneeAxis, const Vector3& hipAxis,
+                          const Vector3& hipsY, const Vector3& hipsZ, float effortDistance,
+                          Pelmo::PidController1& shinPid, Pelmo::PidController1& thighPid, float deltaTime,
+                          float forceFactor);
     static void CalcFootYz(float& y, float& z, const engine::ArticulationBody& thigh, const engine::Transform& foot,
                            const Vector3& hipsY, const Vector3& hipsZ);
     static void UpdateLeg(float y, float z, float lSumMax, float l0, float l1, engine::ArticulationBody& lowerLeg,

@@ -23,18 +23,6 @@ namespace Mathf = engine::Mathf;
 
 namespace {
 
-// Gains have no sensible default: every template must give all three.
-void PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid) {
-    if (!v.BeginRecord(name)) {
-        if (v.IsReading()) throw engine::JsonError(std::string("settings.") + name + ": missing PID gains");
-        return;
-    }
-    Field(v, "kp", pid.kp);
-    Field(v, "ki", pid.ki);
-    Field(v, "kd", pid.kd);
-    v.EndRecord();
-}
-
 // Stride-loop measures for the current lean.
 struct StrideLoop {
     float radius, centerY, length, perimeter, groundHalfPhase;
@@ -74,60 +62,21 @@ void ManDefault::Settings::Fields(engine::FieldVisitor& v) {
 }
 
 void ManDefault::Fields(engine::FieldVisitor& v) {
-    Man::Fields(v);
+    ManBiped::Fields(v);
     Field(v, "settings", settings);
-    Field(v, "hips", hips);
-    Field(v, "head", head);
-    Field(v, "thighL", thighL);
-    Field(v, "thighR", thighR);
-    Field(v, "lowerLegL", lowerLegL);
-    Field(v, "lowerLegR", lowerLegR);
-    Field(v, "upperArmL", upperArmL);
-    Field(v, "upperArmR", upperArmR);
-    Field(v, "forearmL", forearmL);
-    Field(v, "forearmR", forearmR);
-    Field(v, "footL", footL);
-    Field(v, "footR", footR);
-}
-
-std::array<const engine::ComponentRef<ManPart>*, 10> ManDefault::Limbs() const {
-    return {&hips, &head, &thighL, &thighR, &lowerLegL, &lowerLegR, &upperArmL, &upperArmR, &forearmL, &forearmR};
-}
-
-Vector3 ManDefault::CenterPosition() const { return hips ? hips->transform()->position() : Vector3(); }
-
-Vector3 ManDefault::CenterVelocity() const { return hips && hips->Body() ? hips->Body()->velocity() : Vector3(); }
-
-std::vector<ArticulationBody*> ManDefault::EnumerateBodies() const {
-    std::vector<ArticulationBody*> out;
-    for (const engine::ComponentRef<ManPart>* part : Limbs())
-        if (*part && (*part)->Body()) out.push_back((*part)->Body());
-    return out;
 }
 
 void ManDefault::ManualStart(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,
                              std::optional<Vector3> rgb) {
-    for (const engine::ComponentRef<ManPart>* part : Limbs())
-        if (!*part || !(*part)->Body())
-            throw std::runtime_error("ManDefault '" + gameObject()->name() + "': a limb or its body is missing");
-    if (!footL || !footR) throw std::runtime_error("ManDefault '" + gameObject()->name() + "': a foot is missing");
+    CheckLimbs();
     StartCharacter(level, materials, rgb);
 
-    const Quaternion toRoot = Quaternion::Inverse(transform()->rotation());
-    hipsPid_ = std::make_unique<Pelmo::PidControllerRotation>(settings.hipsPid, toRoot * hips->transform()->rotation());
-    headPid_ = std::make_unique<Pelmo::PidControllerRotation>(settings.headPid, toRoot * head->transform()->rotation());
-    thighLPid_ = std::make_unique<Pelmo::PidController1>(settings.thighPid);
-    thighRPid_ = std::make_unique<Pelmo::PidController1>(settings.thighPid);
-    shinLPid_ = std::make_unique<Pelmo::PidController1>(settings.shinPid);
-    shinRPid_ = std::make_unique<Pelmo::PidController1>(settings.shinPid);
-    forearmLPid_ = std::make_unique<Pelmo::PidController3>(settings.forearmPid);
-    forearmRPid_ = std::make_unique<Pelmo::PidController3>(settings.forearmPid);
+    BuildControllers(settings.hipsPid, settings.thighPid, settings.shinPid, settings.headPid, settings.forearmPid);
     assistThrustPid_ = std::make_unique<Pelmo::PidController3>(settings.assistThrustPid);
 
     forceFactor_ = landFactorL_ = landFactorR_ = 0;
     energy_ = CalcEnergy();
-    thighLength_ = Vector3::Distance(AnchorPosition(*thighL->Body()), AnchorPosition(*lowerLegL->Body()));
-    shinLength_ = Vector3::Distance(AnchorPosition(*lowerLegL->Body()), footL->position());
+    MeasureLegs();
 
     // The stride loop must fit below the hip for every lean, upright and at 90°.
     const float legLength = thighLength_ + shinLength_, e = settings.effectiveLegLengthRatio;
@@ -140,14 +89,7 @@ void ManDefault::ManualStart(IManLevel* level, const std::vector<engine::Materia
                                      std::to_string(ratio) + ", effectiveLegLengthRatio " + std::to_string(e) + ")");
     }
 
-    for (const engine::ComponentRef<ManPart>* part : Limbs()) (*part)->ManualStart(this);
-    UpdateMassCenter();
-}
-
-void ManDefault::ResetControllers() {
-    for (Pelmo::PidControllerRotation* c : {hipsPid_.get(), headPid_.get()}) c->Reset();
-    for (Pelmo::PidController1* c : {thighLPid_.get(), thighRPid_.get(), shinLPid_.get(), shinRPid_.get()}) c->Reset();
-    for (Pelmo::PidController3* c : {forearmLPid_.get(), forearmRPid_.get(), assistThrustPid_.get()}) c->Reset();
+    StartLimbs();
 }
 
 void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float deltaRight, float deltaUp,
@@ -155,24 +97,20 @@ void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float delt
                                    float goalHeightForDeathCheck) {
     UpdateMassCenter();
     const bool alive = Alive();
-    for (const engine::ComponentRef<ManPart>* part : Limbs())
-        if (*part && (*part)->Body()) (*part)->ManualFixedUpdate(deltaTime);
+    FixedUpdateLimbs(deltaTime);
     landFactorL_ = Mathf::Clamp01(landFactorL_ - settings.landFactorDecay * deltaTime);
     landFactorR_ = Mathf::Clamp01(landFactorR_ - settings.landFactorDecay * deltaTime);
 
-    // A sudden gain of energy is a solver blow-up: stop every joint before it spreads.
-    const float e = CalcEnergy();
-    if (e - energy_ >= 1000 && CenterBody()) {
-        Pelmo::ArticulationBodyUtility::ResetVelocityBranch(CenterBody());
-        engine::Log::Info("RESET: " + std::to_string(e - energy_));
-    }
-    energy_ = e;
+    GuardEnergy(1000);
 
     const bool pressed = alive && pointerDown;
     float bank = 0, lean = settings.baseTiltXAngle;
     if (pressed) {
         forceFactor_ = Mathf::Clamp01(forceFactor_ + settings.tenseSpeed * deltaTime);
-        if (!prevPointerDown_) ResetControllers();
+        if (!prevPointerDown_) {
+            ResetControllers();
+            assistThrustPid_->Reset();
+        }
         bank = -settings.tiltZ * deltaRight;
         lean = settings.baseTiltXAngle + settings.tiltX * deltaUp;
     } else {
@@ -201,7 +139,7 @@ void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float delt
     float tiltAngleX = 0;
     if (hips) {
         const Vector3 hipsForward = hips->transform()->forward();
-        hipsZ = Vector3::Cross(hips->transform()->right(), Vector3::up()).normalized();
+        hipsZ = LegForward();
         const float lengths = hipsZ.magnitude() * hipsForward.magnitude();
         if (lengths >= 1e-15f)
             tiltAngleX =
@@ -217,32 +155,15 @@ void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float delt
     assistTargetVelocity_ = assistTargetVelocity_ * Mathf::Clamp01(1 - a / settings.assistThrustTargetSpeed);
     if (pressed) assistTargetVelocity_ += m * a;
     if (hips) {
-        if (fixPid_) hips->Body()->AddForce(fixPid_->Update(hips->Body()->worldCenterOfMass(), fixPoint_, deltaTime));
+        HoldPin(deltaTime);
         const float s = Vector3::Dot(m, hips->Body()->velocity());
         const Vector3 thrust = assistThrustPid_->Update(m * s, assistTargetVelocity_, deltaTime) * forceFactor_;
-        // A pinned figure only steps on the spot: the thrust would drag it off its pin.
-        if (Vector3::Dot(thrust, m) > 0 && !fixPid_) hips->Body()->AddForce(thrust);
+        if (Vector3::Dot(thrust, m) > 0 && !Pinned()) hips->Body()->AddForce(thrust);
 
         const float h = hips->transform()->position().y;
         if (h < roadCenter.y - 40 || (h < roadCenter.y - 10 && h < goalHeightForDeathCheck)) Die(CauseOfDeath::Fall);
-
-        const Vector3 hipsCenter = hips->Body()->worldCenterOfMass();
-        const Vector3& o = settings.forearmOffset;
-        struct Arm {
-            ManPart* forearm;
-            Pelmo::PidController3* pid;
-            float side;
-        };
-        for (const Arm& arm :
-             {Arm{forearmL.get(), forearmLPid_.get(), -1}, Arm{forearmR.get(), forearmRPid_.get(), 1}}) {
-            if (!arm.forearm || !arm.forearm->Body()) continue;
-            const Vector3 goal = hipsCenter + r * (arm.side * o.x) + u * o.y + f * o.z;
-            const Vector3 force =
-                arm.pid->Update(arm.forearm->Body()->worldCenterOfMass(), goal, deltaTime) * forceFactor_;
-            arm.forearm->Body()->AddForce(force);
-            hips->Body()->AddForce(-force);
-        }
     }
+    PullArms(r, u, f, settings.forearmOffset, deltaTime);
     lastMoveForward_ = m;
 }
 
@@ -308,32 +229,15 @@ void ManDefault::UpdateLegs(float deltaTime, const Vector3& hipsY, const Vector3
                            Leg{thighR.get(), lowerLegR.get(), thighRPid_.get(), shinRPid_.get(), goalR}}) {
         float y = 0, z = 0;
         CalcPointOnCapsule(y, z, leg.goal, loop.radius, loop.length, loop.centerY);
-        const float dist = std::min(std::sqrt(y * y + z * z), legLength);
-        const float bend = std::acos(Mathf::Clamp((dist * dist - l0 * l0 - l1 * l1) / (2 * l0 * l1), -1.0f, 1.0f));
-        const Transform& thighT = *leg.thigh->transform();
-        const Transform& shinT = *leg.lowerLeg->transform();
-        UpdateJoint(thighT.right(), -shinT.up(), *leg.lowerLeg->Body(), CalcCurrentKneeAngle(shinT, thighT), -bend,
-                    settings.effortDistance, *leg.shinPid, deltaTime, forceFactor_);
-        UpdateJoint(hips->transform()->right(), -thighT.up(), *leg.thigh->Body(),
-                    CalcCurrentHipAngle(thighT, hipsY, hipsZ), CalcHipsAngle(0, -bend, l0, l1, y, z),
-                    settings.effortDistance, *leg.thighPid, deltaTime, forceFactor_);
+        DriveLeg(y, z, legLength, l0, l1, *leg.lowerLeg->Body(), *leg.thigh->Body(), leg.thigh->transform()->right(),
+                 hips->transform()->right(), hipsY, hipsZ, settings.effortDistance, *leg.shinPid, *leg.thighPid,
+                 deltaTime, forceFactor_);
     }
     if (lowerLegL && footL) Drive(*lowerLegL->Body(), footL->position(), groundNormalL_, landFactorL_);
     if (lowerLegR && footR) Drive(*lowerLegR->Body(), footR->position(), groundNormalR_, landFactorR_);
     landedL_ = landedR_ = false;
     prevCycleL_ = goalL;
     prevCycleR_ = goalR;
-}
-
-float ManDefault::UpdateJoint(const Vector3& axis, const Vector3& direction, ArticulationBody& body, float currentAngle,
-                              float targetAngle, float effortRadius, Pelmo::PidController1& pid, float deltaTime,
-                              float forceFactor) {
-    const float u = pid.Update(currentAngle, targetAngle, deltaTime);
-    const Vector3 force = Vector3::Cross(axis, direction) * (u * forceFactor);
-    const Vector3 anchor = AnchorPosition(body);
-    body.AddForceAtPosition(force, anchor - direction * effortRadius);
-    body.AddForceAtPosition(-force, anchor + direction * effortRadius);
-    return u;
 }
 
 void ManDefault::CalcPointOnCapsule(float& y, float& z, float cycle, float radius, float height, float yCenter) {
@@ -381,17 +285,6 @@ float ManDefault::CalcCycle(const Vector3& hipAnchor, const Vector3& foot, const
 
 float ManDefault::NormalizeCycle(float cycle) { return cycle < -0.5f ? cycle + 1 : (cycle > 0.5f ? cycle - 1 : cycle); }
 
-float ManDefault::CalcCurrentKneeAngle(const Transform& shin, const Transform& thigh) {
-    const Vector3 up = shin.up();
-    return Pelmo::MathUtility::NormalizeRadian(
-        std::atan2(-Vector3::Dot(up, thigh.forward()), Vector3::Dot(up, thigh.up())));
-}
-
-float ManDefault::CalcCurrentHipAngle(const Transform& thigh, const Vector3& hipsY, const Vector3& hipsZ) {
-    const Vector3 up = thigh.up();
-    return Pelmo::MathUtility::NormalizeRadian(std::atan2(-Vector3::Dot(up, hipsZ), -Vector3::Dot(up, hipsY)));
-}
-
 void ManDefault::Drive(ArticulationBody& body, const Vector3& p, const Vector3& normal, float landFactor) {
     const Vector3 v = VelocityAt(body, p);
     const Vector3 sliding = v - normal * Vector3::Dot(normal, v);
@@ -414,25 +307,4 @@ void ManDefault::OnLand(ArticulationBody* body, const engine::Collision& collisi
     }
     onceLanded_ = true;
     if (entering) PlayFootSound(collision.relativeVelocity.magnitude());
-}
-
-void ManDefault::Fix(Pelmo::PidSettings& pid) {
-    if (!hips || !hips->Body()) return;
-    fixPid_ = std::make_unique<Pelmo::PidController3>(pid);
-    fixPoint_ = hips->Body()->worldCenterOfMass();
-}
-
-void ManDefault::OnHitGround(ManPart* part, const Vector3& dv, const Vector3& contactPoint,
-                             const Vector3& contactNormal) {
-    if (!part || part == lowerLegL.get() || part == lowerLegR.get()) return;
-    if (!part->Damage(dv, contactPoint, contactNormal)) return;
-    if (part == hips.get() || part == thighL.get() || part == thighR.get())
-        Die(CauseOfDeath::Crash);
-    else
-        PlaySe(Se::Break, contactPoint, LevelVibration::None);
-}
-
-void ManDefault::ManualUpdate(float deltaTime, Transform* cameraTransform) {
-    for (const engine::ComponentRef<ManPart>* part : Limbs())
-        if (*part && (*part)->Body()) (*part)->ManualUpdate(deltaTime, cameraTransform, false);
 }

@@ -7,18 +7,11 @@
 // is down and falls after release, so the man collapses like a rag doll when let go.
 #pragma once
 
-#include <array>
 #include <memory>
 
-#include "engine/scene/Reference.h"
-#include "framework/control/PidController1.h"
-#include "framework/control/PidController3.h"
-#include "framework/control/PidControllerRotation.h"
-#include "framework/control/PidSettings.h"
-#include "game/Men/Man.h"
-#include "game/Men/ManPart.h"
+#include "game/Men/ManBiped.h"
 
-class ManDefault final : public Man {
+class ManDefault final : public ManBiped {
     HP_COMPONENT(ManDefault)
 public:
     struct Settings {
@@ -49,32 +42,15 @@ public:
 
     void Fields(engine::FieldVisitor& v) override;
 
-    ManPart* CenterPart() const override { return hips.get(); }
-    engine::ArticulationBody* CenterBody() const override { return hips ? hips->Body() : nullptr; }
-    Vector3 CenterPosition() const override;
-    Vector3 CenterVelocity() const override;
-    Vector3 LastMoveForward() const override { return lastMoveForward_; }
     void ManualStart(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,
                      std::optional<Vector3> rgb) override;
     void ManualFixedUpdate(float deltaTime, bool pointerDown, float deltaRight, float deltaUp,
                            const Quaternion& roadPose, const Vector3& roadCenter,
                            float goalHeightForDeathCheck) override;
-    void ManualUpdate(float deltaTime, engine::Transform* cameraTransform) override;
     void OnLand(engine::ArticulationBody* body, const engine::Collision& collision, bool entering,
                 bool isFootCollider) override;
-    bool OnceLanded() const override { return onceLanded_; }
-    // Pins the hips where they are now (the overlay screens show the figure stepping on the spot).
-    void Fix(Pelmo::PidSettings& pid) override;
-    void OnHitGround(ManPart* part, const Vector3& dv, const Vector3& contactPoint,
-                     const Vector3& contactNormal) override;
-    std::vector<engine::ArticulationBody*> EnumerateBodies() const override;
-
-    float CalcEnergy() const { return Man::CalcEnergy(*this); }
     void UpdateLegs(float deltaTime, const Vector3& hipsY, const Vector3& hipsZ, float baseCycleSpeed,
                     float tiltAngleX);
-    static float UpdateJoint(const Vector3& axis, const Vector3& direction, engine::ArticulationBody& body,
-                             float currentAngle, float targetAngle, float effortRadius, Pelmo::PidController1& pid,
-                             float deltaTime, float forceFactor);
     // The point of the stride loop at a phase (0: middle of the ground segment, growing backwards).
     static void CalcPointOnCapsule(float& y, float& z, float cycle, float radius, float height, float yCenter);
     // The phase of a foot on the stride loop below its hip.
@@ -83,43 +59,22 @@ public:
     static float CalcCycle(const Vector3& hipAnchor, const Vector3& foot, const Vector3& hipsY, const Vector3& hipsZ,
                            float radius, float zLength, float centerY);
     static float NormalizeCycle(float cycle);
-    static float CalcCurrentKneeAngle(const engine::Transform& shin, const engine::Transform& thigh);
-    static float CalcCurrentHipAngle(const engine::Transform& thigh, const Vector3& hipsY, const Vector3& hipsZ);
     void Drive(engine::ArticulationBody& body, const Vector3& p, const Vector3& normal, float landFactor);
 
-    float ForceFactor() const { return forceFactor_; }
-    float ThighLength() const { return thighLength_; }
-    float ShinLength() const { return shinLength_; }
     // The goal phases of the last leg update.
     float CycleL() const { return prevCycleL_; }
     float CycleR() const { return prevCycleR_; }
 
     // Author-set.
     Settings settings;
-    engine::ComponentRef<ManPart> hips, head, thighL, thighR, lowerLegL, lowerLegR, upperArmL, upperArmR, forearmL,
-        forearmR;
-    engine::ComponentRef<engine::Transform> footL, footR;
 
 private:
-    // The ten limbs in the order of EnumerateBodies.
-    std::array<const engine::ComponentRef<ManPart>*, 10> Limbs() const;
-    void ResetControllers();
-
-    std::unique_ptr<Pelmo::PidController1> thighLPid_, thighRPid_, shinLPid_, shinRPid_;
-    std::unique_ptr<Pelmo::PidControllerRotation> hipsPid_, headPid_;
-    std::unique_ptr<Pelmo::PidController3> forearmLPid_, forearmRPid_, assistThrustPid_;
-    float forceFactor_ = 0;
-    float energy_ = 0;
-    float thighLength_ = 0, shinLength_ = 0;
+    std::unique_ptr<Pelmo::PidController3> assistThrustPid_;
     bool landedL_ = false, landedR_ = false;
     Vector3 groundNormalL_, groundNormalR_;
     float landFactorL_ = 0, landFactorR_ = 0;
     float cycleSpeedL_ = 0, cycleSpeedR_ = 0;
     float prevCycleL_ = 0, prevCycleR_ = 0;
     Vector3 assistTargetVelocity_;
-    Vector3 lastMoveForward_;
     bool prevPointerDown_ = false;
-    bool onceLanded_ = false;
-    std::unique_ptr<Pelmo::PidController3> fixPid_; // none until Fix
-    Vector3 fixPoint_;
 };

@@ -76,6 +76,44 @@ Vector3 Man::UpdateJoint(const Vector3& axis, ArticulationBody& parentBody, Arti
     return g;
 }
 
+float Man::CalcCurrentKneeAngle(const Transform& shin, const Transform& thigh) {
+    const Vector3 up = shin.up();
+    return Pelmo::MathUtility::NormalizeRadian(
+        std::atan2(-Vector3::Dot(up, thigh.forward()), Vector3::Dot(up, thigh.up())));
+}
+
+float Man::CalcCurrentHipAngle(const Transform& thigh, const Vector3& hipsY, const Vector3& hipsZ) {
+    const Vector3 up = thigh.up();
+    return Pelmo::MathUtility::NormalizeRadian(std::atan2(-Vector3::Dot(up, hipsZ), -Vector3::Dot(up, hipsY)));
+}
+
+float Man::UpdateJoint(const Vector3& axis, const Vector3& direction, ArticulationBody& body, float currentAngle,
+                       float targetAngle, float effortRadius, Pelmo::PidController1& pid, float deltaTime,
+                       float forceFactor) {
+    const float u = pid.Update(currentAngle, targetAngle, deltaTime);
+    const Vector3 force = Vector3::Cross(axis, direction) * (u * forceFactor);
+    const Vector3 anchor = AnchorPosition(body);
+    body.AddForceAtPosition(force, anchor - direction * effortRadius);
+    body.AddForceAtPosition(-force, anchor + direction * effortRadius);
+    return u;
+}
+
+float Man::DriveLeg(float y, float z, float lSumMax, float l0, float l1, ArticulationBody& lowerLeg,
+                    ArticulationBody& thigh, const Vector3& kneeAxis, const Vector3& hipAxis, const Vector3& hipsY,
+                    const Vector3& hipsZ, float effortDistance, Pelmo::PidController1& shinPid,
+                    Pelmo::PidController1& thighPid, float deltaTime, float forceFactor) {
+    const float dist = std::min(std::sqrt(y * y + z * z), lSumMax);
+    const float knee = -std::acos(engine::Mathf::Clamp((dist * dist - l0 * l0 - l1 * l1) / (2 * l0 * l1), -1.0f, 1.0f));
+    const Transform& thighT = *thigh.transform();
+    const Transform& shinT = *lowerLeg.transform();
+    UpdateJoint(kneeAxis, -shinT.up(), lowerLeg, CalcCurrentKneeAngle(shinT, thighT), knee, effortDistance, shinPid,
+                deltaTime, forceFactor);
+    const float hip = CalcHipsAngle(0, knee, l0, l1, y, z);
+    UpdateJoint(hipAxis, -thighT.up(), thigh, CalcCurrentHipAngle(thighT, hipsY, hipsZ), hip, effortDistance, thighPid,
+                deltaTime, forceFactor);
+    return hip;
+}
+
 void Man::CalcFootYz(float& y, float& z, const ArticulationBody& thigh, const Transform& foot, const Vector3& hipsY,
                      const Vector3& hipsZ) {
     const Vector3 d = foot.position() - AnchorPosition(thigh);

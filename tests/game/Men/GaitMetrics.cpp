@@ -4,13 +4,16 @@
 
 #include "engine/scene/GameObject.h"
 #include "game/Men/ManDefault.h"
+#include "game/Men/ManGroundScore.h"
 
 using engine::Quaternion;
 using engine::Vector3;
 
 GaitMetrics MeasureGait(ManHarness& h, float seconds, const std::function<ManInput(float)>& input, float leanDeg) {
     GaitMetrics g;
-    ManDefault& man = *h.man;
+    ManBiped& man = *h.man;
+    const auto* walker = dynamic_cast<const ManDefault*>(&man);
+    const auto* scorer = dynamic_cast<const ManGroundScore*>(&man);
     const Vector3 start = man.CenterPosition();
     const float startTime = h.time;
     const int n = static_cast<int>(std::lround(seconds / ManHarness::kPhysicsDt));
@@ -24,9 +27,12 @@ GaitMetrics MeasureGait(ManHarness& h, float seconds, const std::function<ManInp
         postureSum += err;
         leanSum += std::asin(engine::Mathf::Clamp(-man.hips->transform()->forward().y, -1.0f, 1.0f));
         if (err < 30) ++upright;
-        float sep = std::fabs(man.CycleR() - man.CycleL());
-        if (sep > 0.5f) sep = 1 - sep;
-        separationSum += sep;
+        if (walker) {
+            float sep = std::fabs(walker->CycleR() - walker->CycleL());
+            if (sep > 0.5f) sep = 1 - sep;
+            separationSum += sep;
+        }
+        if (scorer) g.longestStance = std::max(g.longestStance, scorer->TimeSinceStanceChanged());
         g.minHipsHeight = std::min(g.minHipsHeight, man.CenterPosition().y);
     }
     const Vector3 end = man.CenterPosition();

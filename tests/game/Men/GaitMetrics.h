@@ -13,7 +13,8 @@ struct GaitMetrics {
     float uprightFraction = 0;  // share of steps with the hips within 30° of the goal posture
     float meanPostureError = 0; // degrees between the hips' up axis and the goal's
     float minHipsHeight = 1e9f;
-    float meanPhaseSeparation = 0; // |phase R − phase L| wrapped into [0, 0.5], averaged
+    float meanPhaseSeparation = 0; // stride-loop walkers: |phase R − phase L| wrapped into [0, 0.5], averaged
+    float longestStance = 0;       // ground-score walkers: the longest time one leg stayed the stance leg
     float meanLeanDeg = 0;         // forward pitch of the hips
     bool alive = true;
 };

@@ -1,6 +1,7 @@
 #include "tests/game/Men/ManHarness.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/core/Resources.h"
 #include "engine/physics/ArticulationBody.h"
@@ -76,11 +77,17 @@ ManHarness::ManHarness(float camberDeg) {
 ManHarness::~ManHarness() { engine::SceneManager::Reset(); }
 
 ManDefault& ManHarness::Spawn(const Vector3& position, const engine::Quaternion& rotation) {
-    Man* prefab = Man::Load("ManDefault");
+    return dynamic_cast<ManDefault&>(SpawnBiped("ManDefault", position, rotation));
+}
+
+ManBiped& ManHarness::SpawnBiped(const std::string& name, const Vector3& position, const engine::Quaternion& rotation) {
+    Man* prefab = Man::Load(name);
+    if (!prefab) throw std::runtime_error("no character template Men/" + name);
     holder->transform()->setPosition(position);
     holder->transform()->setRotation(rotation);
     engine::GameObject* copy = engine::Instantiate(prefab->gameObject(), holder->transform());
-    man = copy->GetComponent<ManDefault>();
+    man = dynamic_cast<ManBiped*>(copy->GetComponent<Man>());
+    if (!man) throw std::runtime_error("Men/" + name + " is not a ten-limb character");
     level.mine = man;
     man->ManualStart(&level, nullptr, std::nullopt);
     return *man;

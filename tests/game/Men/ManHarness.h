@@ -15,6 +15,7 @@
 
 class Ground;
 class Man;
+class ManBiped;
 class ManDefault;
 
 namespace engine {
@@ -62,6 +63,9 @@ public:
     // Loads "Men/ManDefault" under a holder at `position` and starts it as the player's character.
     ManDefault& Spawn(const engine::Vector3& position = {0, 0.02f, 0},
                       const engine::Quaternion& rotation = engine::Quaternion::identity());
+    // The same with the ten-limb character "Men/" + `name`.
+    ManBiped& SpawnBiped(const std::string& name, const engine::Vector3& position = {0, 0.02f, 0},
+                         const engine::Quaternion& rotation = engine::Quaternion::identity());
     void Step(const ManInput& input);
     void Run(float seconds, const std::function<ManInput(float time)>& input);
     // A frame without a physics step (completes cuts, culls pieces).
@@ -71,7 +75,7 @@ public:
     Ground* ground = nullptr;
     engine::GameObject* holder = nullptr;
     engine::Transform* camera = nullptr;
-    ManDefault* man = nullptr;
+    ManBiped* man = nullptr;
     RecordingLevel level;
     float time = 0;
     int steps = 0;

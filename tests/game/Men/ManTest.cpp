@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiate.h"
+#include "game/Men/ManBiped.h"
 #include "game/Men/ManDefault.h"
 #include "tests/game/Men/ManHarness.h"
 #include "tests/support/TempDir.h"
@@ -113,6 +114,21 @@ TEST(ManColor, RecolouringCopiesOnceResetRestoresAndBladesKeepTheirs) {
     man.ResetColor();
     EXPECT_EQ(renderer->sharedMaterials()[0], skin);
     EXPECT_EQ(skin->GetColor("_BaseColor"), engine::Color(0.93f, 0.93f, 0.95f, 1)) << "the shared one is untouched";
+}
+
+TEST(ManMaterials, ReplacedByTheMaterialOfTheSameNameInAnyFolder) {
+    ManHarness h;
+    ManBiped& man = h.SpawnBiped("ManDefaultCtrl2");
+    auto suit = std::make_shared<engine::Material>(), other = std::make_shared<engine::Material>();
+    suit->name = "Enemies/Materials/Suit";
+    other->name = "Enemies/Materials/Trousers2";
+    const engine::MaterialPtr trousers = man.thighL->meshRenderer->sharedMaterials()[0];
+    ASSERT_EQ(man.hips->meshRenderer->sharedMaterials()[0]->name, "Suit");
+    const std::vector<engine::MaterialPtr> replacements{other, suit};
+    man.ReplaceMaterials(&replacements);
+    EXPECT_EQ(man.hips->meshRenderer->sharedMaterials()[0], suit);
+    EXPECT_EQ(man.upperArmL->meshRenderer->sharedMaterials()[0], suit);
+    EXPECT_EQ(man.thighL->meshRenderer->sharedMaterials()[0], trousers) << "a longer name is another material";
 }
 
 TEST(ManLoad, MissingTemplateIsNoneAndMissingGainsNameTheFile) {
