@@ -63,7 +63,7 @@ std::shared_ptr<RenderTexture> LoadRenderTexture(const std::string& path) {
     Resources::RegisterLoader<Material>([](const std::string& path) {
         std::string file = Need(path, {".json"}, "material");
         auto m = Material::FromJson(Resources::LoadText(path), file);
-        m->name = path;
+        if (m->name.empty()) m->name = path;
         return m;
     });
     return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -54,6 +55,7 @@ engine::MeshPtr CamberedStrip(float camberDeg) {
 } // namespace
 
 ManHarness::ManHarness(float camberDeg) {
+    engine::Time::setFixedDeltaTime(kPhysicsDt);
     scene = engine::SceneManager::CreateScene("ManHarness");
     engine::SceneManager::SetActiveScene(scene);
     engine::GameObject* groundObject = engine::GameObject::Create("Ground", scene);
@@ -76,20 +78,25 @@ ManHarness::ManHarness(float camberDeg) {
 ManHarness::~ManHarness() { engine::SceneManager::Reset(); }
 
 ManDefault& ManHarness::Spawn(const Vector3& position, const engine::Quaternion& rotation) {
-    Man* prefab = Man::Load("ManDefault");
-    holder->transform()->setPosition(position);
-    holder->transform()->setRotation(rotation);
-    engine::GameObject* copy = engine::Instantiate(prefab->gameObject(), holder->transform());
-    man = copy->GetComponent<ManDefault>();
-    level.mine = man;
-    man->ManualStart(&level, nullptr, std::nullopt);
+    man = &dynamic_cast<ManDefault&>(SpawnMan("ManDefault", position, rotation));
     return *man;
 }
 
+Man& ManHarness::SpawnMan(const std::string& name, const Vector3& position, const engine::Quaternion& rotation) {
+    Man* prefab = Man::Load(name);
+    holder->transform()->setPosition(position);
+    holder->transform()->setRotation(rotation);
+    engine::GameObject* copy = engine::Instantiate(prefab->gameObject(), holder->transform());
+    driven = copy->GetComponent<Man>();
+    level.mine = driven;
+    driven->ManualStart(&level, nullptr, std::nullopt);
+    return *driven;
+}
+
 void ManHarness::Step(const ManInput& input) {
-    const Vector3 hips = man->CenterPosition();
-    man->ManualFixedUpdate(kPhysicsDt, input.pointerDown, input.deltaRight, input.deltaUp, roadPose,
-                           {0, roadCenterY, hips.z}, goalHeightForDeathCheck);
+    const Vector3 hips = driven->CenterPosition();
+    driven->ManualFixedUpdate(kPhysicsDt, input.pointerDown, input.deltaRight, input.deltaUp, roadPose,
+                              {0, roadCenterY, hips.z}, goalHeightForDeathCheck);
     engine::PhysicsScene::Of(scene).Simulate(kPhysicsDt);
     time += kPhysicsDt;
     if (++steps % kStepsPerFrame == 0) Frame();
@@ -98,11 +105,11 @@ void ManHarness::Step(const ManInput& input) {
 void ManHarness::Frame() {
     // The camera trails the man as the follow camera would.
     if (followCamera) {
-        const Vector3 hips = man->CenterPosition();
+        const Vector3 hips = driven->CenterPosition();
         camera->setPosition(hips + Vector3(0, 3, -7));
         camera->LookAt(hips);
     }
-    man->ManualUpdate(kPhysicsDt * kStepsPerFrame, camera);
+    driven->ManualUpdate(kPhysicsDt * kStepsPerFrame, camera);
     engine::SceneManager::ProcessDestroyed();
 }
 

@@ -62,6 +62,14 @@ public:
     // Loads "Men/ManDefault" under a holder at `position` and starts it as the player's character.
     ManDefault& Spawn(const engine::Vector3& position = {0, 0.02f, 0},
                       const engine::Quaternion& rotation = engine::Quaternion::identity());
+    // Loads the character template "Men/" + name the same way; the harness then drives that one.
+    Man& SpawnMan(const std::string& name, const engine::Vector3& position = {0, 0.02f, 0},
+                  const engine::Quaternion& rotation = engine::Quaternion::identity());
+    template <class T>
+    T& SpawnAs(const std::string& name, const engine::Vector3& position = {0, 0.02f, 0},
+               const engine::Quaternion& rotation = engine::Quaternion::identity()) {
+        return dynamic_cast<T&>(SpawnMan(name, position, rotation));
+    }
     void Step(const ManInput& input);
     void Run(float seconds, const std::function<ManInput(float time)>& input);
     // A frame without a physics step (completes cuts, culls pieces).
@@ -72,6 +80,8 @@ public:
     engine::GameObject* holder = nullptr;
     engine::Transform* camera = nullptr;
     ManDefault* man = nullptr;
+    // The character the steps drive.
+    Man* driven = nullptr;
     RecordingLevel level;
     float time = 0;
     int steps = 0;
