@@ -65,10 +65,12 @@ def pid(kp, ki, kd):
     return {"kp": kp, "ki": ki, "kd": kd}
 
 
-def arm_blades(root, length, depth):
+def arm_blades(root, length, reach=0.3):
+    """Fins along the outside of the forearms, reaching `reach` out sideways: they meet a runner alongside."""
     for side, x in (("L", -1), ("R", 1)):
         forearm = find(root, "Hips/UpperArm.%s/Forearm.%s" % (side, side))
-        forearm["children"].append(blade("Blade.%s" % side, [0.07 * x, -0.04, 0], [0.015, length, depth]))
+        forearm["children"].append(
+            blade("Blade.%s" % side, [(0.045 + reach / 2) * x, -0.04, 0], [reach, length, 0.015]))
 
 
 def ctrl11():
@@ -76,7 +78,7 @@ def ctrl11():
     t["name"] = "ManDefaultCtrl11"
     hips = t["children"][0]
     set_materials(hips, "Men/Materials/LampSuit")
-    arm_blades(t, 0.34, 0.1)
+    arm_blades(t, 0.34)
     head = find(t, "Hips/Head")
     head["children"].append({
         "name": "LampMount", "position": [0, 0.13, 0],
@@ -136,7 +138,7 @@ def ctrl25():
     hips = t["children"][0]
     hips["position"][1] += 0.12  # the wheels lift him by their radius
     set_materials(hips, "Men/Materials/SkaterSuit")
-    arm_blades(t, 0.4, 0.12)
+    arm_blades(t, 0.4)
     refs = limb_refs()
     for side, x in (("L", -1), ("R", 1)):
         leg = find(t, "Hips/Thigh.%s/LowerLeg.%s" % (side, side))
