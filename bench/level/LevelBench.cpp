@@ -1,6 +1,8 @@
-// One course with the player and a rival (both the walking man) stepped at 240 Hz the way the game loop steps
-// it, next to the physics step alone of the same scene: realtime_factor is simulated seconds per wall second.
+// One course with the player and a rival stepped at 240 Hz the way the game loop steps it, next to the physics
+// step alone of the same scene: realtime_factor is simulated seconds per wall second. The walking man runs
+// against the walking man, and the rolling ball against the skater (the most bodies and the wheels).
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +23,7 @@ constexpr float kStep = 1.0f / 240;
 
 // Level01 started as the game starts it, with a rival of enemy version 12 beside the player.
 struct RunningLevel {
-    RunningLevel() {
+    RunningLevel(const std::string& manName, const std::string& rivalName) {
         engine::Log::SetStderrEnabled(false);
         engine::SceneManager::Reset();
         scene = engine::SceneManager::CreateScene("Game");
@@ -29,7 +31,7 @@ struct RunningLevel {
         engine::Random::InitState(5);
         level = engine::Instantiate(engine::Resources::LoadTemplate("Levels/Level01"))->GetComponent<Level>();
         Enemy* rival = engine::Resources::LoadTemplate("Enemies/Rival")->GetComponent<Enemy>();
-        level->ManualStart(nullptr, "ManDefault", std::nullopt, 7, 7, rival, "ManDefault", 12, 21, nullptr, 0);
+        level->ManualStart(nullptr, manName, std::nullopt, 7, 7, rival, rivalName, 12, 21, nullptr, 0);
         // The finger is held from the start, as a player holds it.
         pointer.OnDown(0, engine::Vector2(270, 400));
         for (int i = 0; i < 240; ++i) Step(true); // he is up and walking, the rival spawned
@@ -53,8 +55,9 @@ struct RunningLevel {
     int steps = 0;
 };
 
-void Run(benchmark::State& state, bool withGame) {
-    auto run = std::make_unique<RunningLevel>();
+void Run(benchmark::State& state, bool withGame, const std::string& manName = "ManDefault",
+         const std::string& rivalName = "ManDefault") {
+    auto run = std::make_unique<RunningLevel>(manName, rivalName);
     bool rival = false;
     for (auto _ : state) {
         run->Step(withGame);
@@ -62,7 +65,7 @@ void Run(benchmark::State& state, bool withGame) {
         if (run->level->End()) { // cleared or failed: the next attempt, as the game loop starts it
             state.PauseTiming();
             run.reset();
-            run = std::make_unique<RunningLevel>();
+            run = std::make_unique<RunningLevel>(manName, rivalName);
             state.ResumeTiming();
         }
     }
@@ -97,7 +100,9 @@ BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
 
 void BM_LevelStep(benchmark::State& state) { Run(state, true); }
 void BM_LevelPhysicsOnly(benchmark::State& state) { Run(state, false); }
+void BM_LevelStepBallAndSkater(benchmark::State& state) { Run(state, true, "ManPolygon42", "ManDefaultCtrl25"); }
 BENCHMARK(BM_LevelStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_LevelStepBallAndSkater)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_LevelPhysicsOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace

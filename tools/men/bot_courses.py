@@ -43,12 +43,13 @@ def prepare(base, folder, man, level):
     db.close()
 
 
-def play(binary, base, work, man, level, seed, seconds):
+def play(binary, base, work, man, level, seed, seconds, content):
     folder = os.path.join(work, "%s_%d_%d" % (man, level, seed))
     prepare(base, folder, man, level)
     log = folder + ".log"
+    extra = ["--content", content] if content else []
     subprocess.run([binary, "--headless", "--bot", "--seconds", str(seconds), "--seed", str(seed), "--data-dir",
-                    folder, "--log", log], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    folder, "--log", log] + extra, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(log, errors="replace") as f:
         text = f.read()
     return man, level, seed, "LevelEnd:" in text
@@ -62,12 +63,13 @@ def main():
     p.add_argument("--seeds", type=int, default=10)
     p.add_argument("--seconds", type=float, default=120)
     p.add_argument("--jobs", type=int, default=4)
+    p.add_argument("--content", help="a resource root searched first (templates being tuned)")
     a = p.parse_args()
     work = tempfile.mkdtemp(prefix="bot_courses_")
     base = seed_folder(a.binary, work)
     results = {}
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-        runs = [pool.submit(play, a.binary, base, work, m, lv, s, a.seconds)
+        runs = [pool.submit(play, a.binary, base, work, m, lv, s, a.seconds, a.content)
                 for m in a.men for lv in range(a.levels) for s in range(1, a.seeds + 1)]
         for r in concurrent.futures.as_completed(runs):
             man, level, seed, cleared = r.result()

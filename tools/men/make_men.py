@@ -91,12 +91,12 @@ def ctrl11():
     settings = {
         "hipsPid": pid(1000, 0, 100), "thighPid": pid(3000, 6000, 100), "shinPid": pid(3000, 6000, 100),
         "headPid": pid(20, 0, 2), "forearmPid": pid(60, 0, 8),
-        "effortDistance": 0.1, "inputSensitivityX": 60, "inputSensitivityY": 12,
-        "baseTiltXAngle": 7.5, "tiltXAngleMin": 0, "tiltXAngleMax": 15, "tangentTiltControl": False,
+        "effortDistance": 0.1, "inputSensitivityX": 40, "inputSensitivityY": 12,
+        "baseTiltXAngle": 12, "tiltXAngleMin": 0, "tiltXAngleMax": 15, "tangentTiltControl": False,
         "effectiveLegLengthRatio": 0.9, "maxLegLengthRatio": 0.95, "minLegLengthRatio": 0.5,
         "landFactorDecay": 8, "relaxSpeed": 2, "tenseSpeed": 2, "liftRatio": 0.5, "landFactorThreshold": 0.999,
         "forearmOffset": [0.3, 0.05, 0.25], "forearmOffsetYDrag": [0.3, 0.15, 0.3],
-        "footGoalUpdateSpeed": 32, "pivotSwitchThreshold": 0.3, "kick": 10, "liftZOffset": 0.1,
+        "footGoalUpdateSpeed": 32, "pivotSwitchThreshold": 0.15, "kick": 10, "liftZOffset": 0.1,
         "maxDyInStride": 0.1, "maxDyInStrideTimeFactor": 0, "backMovePrevention": 0, "lampFullScale": 0.2,
     }
     comp = {"type": "ManDefaultCtrl11", "settings": settings}
@@ -252,7 +252,7 @@ def polygon42():
     indices = [i for f in faces for i in f]
     comp = {"type": "ManPolygon42", "center": "Center", "vertices": refs, "indices": indices,
             "meshFilter": "Center/Shell", "uRange": [0, 1], "vRange": [0, 1], "inputSensitivityX": 128,
-            "inputSensitivityY": 128, "baseDeltaUp": 0.25, "volumeKeeping": 60, "inertiaResistance": 0.5,
+            "inputSensitivityY": 128, "baseDeltaUp": 0.25, "volumeKeeping": 60, "inertiaResistance": 0.3,
             "viewCenterOffsetY": 0.333}
     return {
         "name": "ManPolygon42",
