@@ -89,9 +89,11 @@ TEST(ManDefaultCtrl11Lamp, TheGovernorHoldsALeadingRunnerUpright) {
     auto& man = h.SpawnAs<ManDefaultCtrl11>("ManDefaultCtrl11");
     man.SetTiltMultiplier(0);
     h.Run(0.5f, [](float) { return Hold(0, 5); });
-    // Leaning only tiltXAngleMin: the lamp stays down and the leg gains soft.
+    // Leaning only tiltXAngleMin: the lamp stays down and the leg gains follow that lean.
     EXPECT_FLOAT_EQ(man.lampRenderer->transform()->localScale().y, 0);
-    EXPECT_FLOAT_EQ(man.ThighGains().kp, 0);
+    const float share = std::sin(man.settings.tiltXAngleMin * engine::Mathf::Deg2Rad) /
+                        std::sin(man.settings.tiltXAngleMax * engine::Mathf::Deg2Rad);
+    EXPECT_NEAR(man.ThighGains().kp, man.settings.thighPid.kp * share, 1e-2f);
 }
 
 // Upright the legs lose their stiffness and keep only their damping: a runner brought upright sinks into a
