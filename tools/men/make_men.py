@@ -83,7 +83,7 @@ def ctrl11():
     head["children"].append({
         "name": "LampMount", "position": [0, 0.13, 0],
         "children": [{
-            "name": "Lamp", "position": [0, 0, 0], "scale": [0.1, 0, 0.1],
+            "name": "Lamp", "position": [0, 0, 0], "scale": [0.14, 0, 0.14],
             "components": [{"type": "MeshFilter", "mesh": "Primitives/Sphere"},
                            {"type": "MeshRenderer", "materials": ["Men/Materials/Lamp"]}],
         }],
