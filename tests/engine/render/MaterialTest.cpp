@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Resources.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -58,4 +61,20 @@ TEST(Material, FileErrorsNameTheFile) {
         Material::FromJson(R"({"shader": "Unlit", "renderQueue": 3000, "properties": {"_BaseColor": [1, 0, 0]}})", "m");
     EXPECT_TRUE(m->transparent());
     EXPECT_EQ(m->color(), Color::red());
+}
+
+// A material loaded by path is named by its path, unless it names the material it stands in for (a rival's
+// replacement set matches the character's own materials by name).
+TEST(Material, ANamedMaterialKeepsItsNameOthersTakeTheirPath) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hp_material_names";
+    std::filesystem::create_directories(dir / "Looks");
+    std::ofstream(dir / "Looks" / "Suit.json") << R"({"shader": "Lit"})";
+    std::ofstream(dir / "Looks" / "RivalSuit.json") << R"({"name": "Looks/Suit", "shader": "Lit"})";
+    const std::vector<std::string> roots = Resources::Roots();
+    Resources::AddRootFirst(dir.string());
+    EXPECT_EQ(Resources::Load<Material>("Looks/Suit")->name, "Looks/Suit");
+    EXPECT_EQ(Resources::Load<Material>("Looks/RivalSuit")->name, "Looks/Suit");
+    Resources::SetRoots(roots);
+    Resources::ClearCache();
+    std::filesystem::remove_all(dir);
 }
