@@ -251,8 +251,8 @@ def polygon42():
         refs.append("Center/" + name)
     indices = [i for f in faces for i in f]
     comp = {"type": "ManPolygon42", "center": "Center", "vertices": refs, "indices": indices,
-            "meshFilter": "Center/Shell", "uRange": [0, 1], "vRange": [0, 1], "inputSensitivityX": 128,
-            "inputSensitivityY": 128, "baseDeltaUp": 0.25, "volumeKeeping": 60, "inertiaResistance": 0.3,
+            "meshFilter": "Center/Shell", "uRange": [0, 1], "vRange": [0, 1], "inputSensitivityX": 160,
+            "inputSensitivityY": 160, "baseDeltaUp": 0.25, "volumeKeeping": 60, "inertiaResistance": 0.2,
             "viewCenterOffsetY": 0.333}
     return {
         "name": "ManPolygon42",
