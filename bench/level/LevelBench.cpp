@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -133,8 +134,11 @@ void RunLevel(benchmark::State& state, const std::string& playerMan, const std::
 void BM_LevelStep(benchmark::State& state) { RunLevel(state, "ManDefault", "ManDefault"); }
 // The stance-and-hover walker as the player against the jumper as the rival.
 void BM_LevelStepCtrl2VersusCtrl5(benchmark::State& state) { RunLevel(state, "ManDefaultCtrl2", "ManDefaultCtrl5"); }
+// The rolling ball (the most bodies) against the skater on wheels.
+void BM_LevelStepBallAndSkater(benchmark::State& state) { RunLevel(state, "ManPolygon42", "ManDefaultCtrl25"); }
 BENCHMARK(BM_LevelStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_LevelStepCtrl2VersusCtrl5)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_LevelStepBallAndSkater)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // What LoadLevel does before the first physics step: the course template instantiated, its course built,
 // the character loaded and started, the worker pool created; then the level is disposed and destroyed.

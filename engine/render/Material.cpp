@@ -50,6 +50,8 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, const std:
         auto m = std::make_shared<Material>();
         if (auto* n = j.find("name")) m->name = n->asString();
         if (auto* s = j.find("shader")) m->setShader(s->asString());
+        // A replacement set (a rival's look) names the material it stands in for.
+        if (auto* n = j.find("name")) m->name = n->asString();
         if (auto* q = j.find("renderQueue")) m->renderQueue = static_cast<int>(q->asInt());
         if (auto* props = j.find("properties")) {
             for (const auto& [key, v] : props->asObject()) {

@@ -15,5 +15,6 @@ engine::Vector3 Blade::EdgeCenter() const { return transform()->position(); }
 
 void Blade::OnTriggerEnter(engine::Collider* other) {
     ManPart* part = GetOwner<ManPart>(other);
-    if (part && part->Owner()) part->Owner()->OnHitBladeTrigger(part, this);
+    // A character's own blades never cut it.
+    if (part && part->Owner() && GetOwner<Man>(this) != part->Owner()) part->Owner()->OnHitBladeTrigger(part, this);
 }

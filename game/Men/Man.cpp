@@ -74,6 +74,7 @@ void Man::OnGoal(ManPart* part) {
 void Man::Die(CauseOfDeath cause) {
     if (!alive_) return;
     alive_ = false;
+    deathCause_ = cause;
     const bool mine = level_ && level_->IsMine(this);
     const LevelVibration mineStrong = mine ? LevelVibration::Strong : LevelVibration::None;
     switch (cause) {

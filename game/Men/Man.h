@@ -72,6 +72,8 @@ public:
     bool Goaled() const { return goaled_; }
     bool Alive() const { return alive_; }
     bool Crashed() const { return crashed_; }
+    // Why the character died; none while it lives.
+    std::optional<CauseOfDeath> DeathCause() const { return deathCause_; }
     IManLevel* Level() const { return level_; }
 
     void Warp(const Vector3& p, const Quaternion& pose);
@@ -152,6 +154,7 @@ private:
     bool goaled_ = false;
     bool alive_ = false;
     bool crashed_ = false;
+    std::optional<CauseOfDeath> deathCause_;
     IManLevel* level_ = nullptr;
     mutable engine::ComponentsInChildrenCache<engine::ArticulationBody> energyBodies_; // asked every step
     // Each recoloured copy and the shared material it was copied from.

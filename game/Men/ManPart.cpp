@@ -18,6 +18,7 @@
 #include "game/Level/Goal.h"
 #include "game/Level/Ground.h"
 #include "game/Men/Man.h"
+#include "game/Men/Tyre.h"
 
 HP_REGISTER_COMPONENT(ManPart);
 
@@ -328,7 +329,7 @@ void ManPart::RemoveCutBodiesSub(Transform* node, const engine::Plane& worldPlan
         return worldPlane.GetDistanceToPoint(p) > 0 ? !removeBack : removeBack;
     };
     GameObject* go = node->gameObject();
-    if (go->GetComponent<Blade>() && onRemovedSide(node->position())) {
+    if ((go->GetComponent<Blade>() || go->GetComponent<Tyre>()) && onRemovedSide(node->position())) {
         engine::Destroy(go);
         return;
     }

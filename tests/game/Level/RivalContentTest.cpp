@@ -40,8 +40,8 @@ TEST(RivalContent, ItsMaterialsReplaceEveryMaterialOfEveryCharacter) {
         CollectMaterials(*engine::Resources::LoadTemplate(name)->transform(), own);
         EXPECT_FALSE(own.empty());
         for (const std::string& m : own) {
-            // Blades and tyres keep their own look on every character.
-            if (m.find("Blade") != std::string::npos || m.find("Tyre") != std::string::npos) continue;
+            // Blades and tyres keep their own look on every character, and the lamp's glow is its controller's.
+            if (m.find("Blade") != std::string::npos || m.find("Tyre") != std::string::npos || m == "Lamp") continue;
             EXPECT_TRUE(replaced.count(m)) << "the rival has no material named " << m;
         }
         ++characters;

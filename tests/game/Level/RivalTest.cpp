@@ -4,6 +4,7 @@
 
 #include "game/Level/Enemy.h"
 #include "game/Level/Player.h"
+#include "game/Men/ManPivotFoot.h"
 #include "tests/game/Level/LevelFixture.h"
 
 namespace {
@@ -151,6 +152,42 @@ TEST_F(RivalTest, TheRivalHoldsThePointerDownWithoutSteeringAndIsHeldBackAhead) 
     EXPECT_EQ(rival->deltaRight, 0);
     EXPECT_EQ(rival->deltaUp, 0);
     EXPECT_NEAR(rival->tiltMultiplier, std::exp(-3 * 0.5f), 0.05f);
+}
+
+// The pivot-foot runners honour the governor: a rival that leads the standing player leans less, so it
+// covers less ground than one that is never held back, and still stands. The lamp runner's stride comes
+// from his lean; the skater's pivot kick does not, so only his wheels and leg gains are held back.
+TEST_F(RivalTest, ALeadingRunnerRivalIsHeldBack) {
+    const struct {
+        const char* name;
+        float largestShare; // of the free rival's distance
+    } rivals[] = {{"ManDefaultCtrl11", 0.5f}, {"ManDefaultCtrl25", 0.97f}};
+    for (const auto& r : rivals) {
+        const char* rivalName = r.name;
+        SCOPED_TRACE(rivalName);
+        float covered[2] = {0, 0};
+        for (int governed = 0; governed < 2; ++governed) {
+            Level* level = Load("Level01");
+            level->ManualStart(nullptr, "TestMan", std::nullopt, 6, 7,
+                               engine::Resources::LoadTemplate("Enemies/TestEnemy")->GetComponent<Enemy>(), rivalName,
+                               12, 21, &vibrator, 24);
+            Frame(level);
+            ASSERT_NE(level->Enemy(), nullptr);
+            auto* rival = dynamic_cast<ManPivotFoot*>(level->Enemy()->Man());
+            ASSERT_NE(rival, nullptr);
+            const float start = level->Enemy()->CenterPosition().z;
+            for (int i = 0; i < 240 * 10; ++i) {
+                level->ManualFixedUpdate(kStep, pointer, governed ? 0.5f : 0.0f);
+                engine::PhysicsScene::Of(scene).Simulate(kStep);
+                if (i % 4 == 3) Frame(level);
+            }
+            covered[governed] = level->Enemy()->CenterPosition().z - start;
+            EXPECT_TRUE(rival->Alive()) << "governed " << governed;
+            if (governed) { EXPECT_LT(rival->TiltMultiplier(), 0.5f) << "leading, it is held back"; }
+            engine::DestroyImmediate(level->gameObject());
+        }
+        EXPECT_LT(covered[1], covered[0] * r.largestShare) << "free " << covered[0] << ", held back " << covered[1];
+    }
 }
 
 TEST(EnemyTilt, MultiplierByLead) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -55,6 +56,7 @@ engine::MeshPtr CamberedStrip(float camberDeg) {
 } // namespace
 
 ManHarness::ManHarness(float camberDeg) {
+    engine::Time::setFixedDeltaTime(kPhysicsDt);
     scene = engine::SceneManager::CreateScene("ManHarness");
     engine::SceneManager::SetActiveScene(scene);
     engine::GameObject* groundObject = engine::GameObject::Create("Ground", scene);
@@ -80,23 +82,29 @@ ManDefault& ManHarness::Spawn(const Vector3& position, const engine::Quaternion&
     return dynamic_cast<ManDefault&>(SpawnBiped("ManDefault", position, rotation));
 }
 
-ManBiped& ManHarness::SpawnBiped(const std::string& name, const Vector3& position, const engine::Quaternion& rotation) {
+Man& ManHarness::SpawnMan(const std::string& name, const Vector3& position, const engine::Quaternion& rotation) {
     Man* prefab = Man::Load(name);
     if (!prefab) throw std::runtime_error("no character template Men/" + name);
     holder->transform()->setPosition(position);
     holder->transform()->setRotation(rotation);
     engine::GameObject* copy = engine::Instantiate(prefab->gameObject(), holder->transform());
-    man = dynamic_cast<ManBiped*>(copy->GetComponent<Man>());
+    driven = copy->GetComponent<Man>();
+    man = dynamic_cast<ManBiped*>(driven);
+    level.mine = driven;
+    driven->ManualStart(&level, nullptr, std::nullopt);
+    return *driven;
+}
+
+ManBiped& ManHarness::SpawnBiped(const std::string& name, const Vector3& position, const engine::Quaternion& rotation) {
+    SpawnMan(name, position, rotation);
     if (!man) throw std::runtime_error("Men/" + name + " is not a ten-limb character");
-    level.mine = man;
-    man->ManualStart(&level, nullptr, std::nullopt);
     return *man;
 }
 
 void ManHarness::Step(const ManInput& input) {
-    const Vector3 hips = man->CenterPosition();
-    man->ManualFixedUpdate(kPhysicsDt, input.pointerDown, input.deltaRight, input.deltaUp, roadPose,
-                           {0, roadCenterY, hips.z}, goalHeightForDeathCheck);
+    const Vector3 hips = driven->CenterPosition();
+    driven->ManualFixedUpdate(kPhysicsDt, input.pointerDown, input.deltaRight, input.deltaUp, roadPose,
+                              {0, roadCenterY, hips.z}, goalHeightForDeathCheck);
     engine::PhysicsScene::Of(scene).Simulate(kPhysicsDt);
     time += kPhysicsDt;
     if (++steps % kStepsPerFrame == 0) Frame();
@@ -105,11 +113,11 @@ void ManHarness::Step(const ManInput& input) {
 void ManHarness::Frame() {
     // The camera trails the man as the follow camera would.
     if (followCamera) {
-        const Vector3 hips = man->CenterPosition();
+        const Vector3 hips = driven->CenterPosition();
         camera->setPosition(hips + Vector3(0, 3, -7));
         camera->LookAt(hips);
     }
-    man->ManualUpdate(kPhysicsDt * kStepsPerFrame, camera);
+    driven->ManualUpdate(kPhysicsDt * kStepsPerFrame, camera);
     engine::SceneManager::ProcessDestroyed();
 }
 

@@ -63,6 +63,14 @@ public:
     // Loads "Men/ManDefault" under a holder at `position` and starts it as the player's character.
     ManDefault& Spawn(const engine::Vector3& position = {0, 0.02f, 0},
                       const engine::Quaternion& rotation = engine::Quaternion::identity());
+    // Loads the character template "Men/" + name the same way; the harness then drives that one.
+    Man& SpawnMan(const std::string& name, const engine::Vector3& position = {0, 0.02f, 0},
+                  const engine::Quaternion& rotation = engine::Quaternion::identity());
+    template <class T>
+    T& SpawnAs(const std::string& name, const engine::Vector3& position = {0, 0.02f, 0},
+               const engine::Quaternion& rotation = engine::Quaternion::identity()) {
+        return dynamic_cast<T&>(SpawnMan(name, position, rotation));
+    }
     // The same with the ten-limb character "Men/" + `name`.
     ManBiped& SpawnBiped(const std::string& name, const engine::Vector3& position = {0, 0.02f, 0},
                          const engine::Quaternion& rotation = engine::Quaternion::identity());
@@ -75,7 +83,9 @@ public:
     Ground* ground = nullptr;
     engine::GameObject* holder = nullptr;
     engine::Transform* camera = nullptr;
-    ManBiped* man = nullptr;
+    ManBiped* man = nullptr; // the driven character when it is a ten-limb one
+    // The character the steps drive.
+    Man* driven = nullptr;
     RecordingLevel level;
     float time = 0;
     int steps = 0;

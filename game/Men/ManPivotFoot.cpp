@@ -1,0 +1,277 @@
+#include "game/Men/ManPivotFoot.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/physics/ArticulationBody.h"
+#include "engine/scene/GameObject.h"
+#include "framework/physics/ArticulationBodyUtility.h"
+#include "game/Level/Blade.h"
+#include "game/Level/Owner.h"
+#include "game/Level/Player.h"
+
+using engine::ArticulationBody;
+using engine::Field;
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+namespace Mathf = engine::Mathf;
+
+namespace {
+
+void PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid, bool required) {
+    if (!v.BeginRecord(name)) {
+        if (required && v.IsReading()) throw engine::JsonError(std::string("settings.") + name + ": missing PID gains");
+        return;
+    }
+    Field(v, "kp", pid.kp);
+    Field(v, "ki", pid.ki);
+    Field(v, "kd", pid.kd);
+    v.EndRecord();
+}
+
+} // namespace
+
+void ManPivotFoot::CommonSettings::Fields(engine::FieldVisitor& v, bool gainsRequired) {
+    Field(v, "autoControl", autoControl);
+    PidField(v, "hipsPid", hipsPid, gainsRequired);
+    PidField(v, "thighPid", thighPid, gainsRequired);
+    PidField(v, "shinPid", shinPid, gainsRequired);
+    PidField(v, "headPid", headPid, gainsRequired);
+    PidField(v, "forearmPid", forearmPid, gainsRequired);
+    Field(v, "effortDistance", effortDistance);
+    Field(v, "inputSensitivityX", inputSensitivityX);
+    Field(v, "inputSensitivityY", inputSensitivityY);
+    Field(v, "baseTiltXAngle", baseTiltXAngle);
+    Field(v, "tiltXAngleMin", tiltXAngleMin);
+    Field(v, "tiltXAngleMax", tiltXAngleMax);
+    Field(v, "effectiveLegLengthRatio", effectiveLegLengthRatio);
+    Field(v, "maxLegLengthRatio", maxLegLengthRatio);
+    Field(v, "minLegLengthRatio", minLegLengthRatio);
+    Field(v, "landFactorDecay", landFactorDecay);
+    Field(v, "relaxSpeed", relaxSpeed);
+    Field(v, "tenseSpeed", tenseSpeed);
+    Field(v, "liftRatio", liftRatio);
+    Field(v, "landFactorThreshold", landFactorThreshold);
+    Field(v, "forearmOffset", forearmOffset);
+    Field(v, "forearmOffsetYDrag", forearmOffsetYDrag);
+}
+
+void ManPivotFoot::Fields(engine::FieldVisitor& v) {
+    Man::Fields(v);
+    Field(v, "hips", hips);
+    Field(v, "head", head);
+    Field(v, "thighL", thighL);
+    Field(v, "thighR", thighR);
+    Field(v, "lowerLegL", lowerLegL);
+    Field(v, "lowerLegR", lowerLegR);
+    Field(v, "upperArmL", upperArmL);
+    Field(v, "upperArmR", upperArmR);
+    Field(v, "forearmL", forearmL);
+    Field(v, "forearmR", forearmR);
+    Field(v, "footL", footL);
+    Field(v, "footR", footR);
+}
+
+std::array<const engine::ComponentRef<ManPart>*, 10> ManPivotFoot::Limbs() const {
+    return {&hips, &head, &thighL, &thighR, &lowerLegL, &lowerLegR, &upperArmL, &upperArmR, &forearmL, &forearmR};
+}
+
+Vector3 ManPivotFoot::CenterPosition() const { return hips ? hips->transform()->position() : Vector3(); }
+
+Vector3 ManPivotFoot::CenterVelocity() const { return hips && hips->Body() ? hips->Body()->velocity() : Vector3(); }
+
+std::vector<ArticulationBody*> ManPivotFoot::EnumerateBodies() const {
+    std::vector<ArticulationBody*> out;
+    for (const engine::ComponentRef<ManPart>* part : Limbs())
+        if (*part && (*part)->Body()) out.push_back((*part)->Body());
+    return out;
+}
+
+void ManPivotFoot::StartPivotFoot(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,
+                                  std::optional<Vector3> rgb) {
+    for (const engine::ComponentRef<ManPart>* part : Limbs())
+        if (!*part || !(*part)->Body())
+            throw std::runtime_error(gameObject()->name() + ": a limb or its body is missing");
+    if (!footL || !footR) throw std::runtime_error(gameObject()->name() + ": a foot is missing");
+    CommonSettings& s = Common();
+    if (!(s.tiltXAngleMax > s.tiltXAngleMin))
+        throw std::runtime_error(gameObject()->name() + ": tiltXAngleMax must exceed tiltXAngleMin");
+    StartCharacter(level, materials, rgb);
+
+    const Quaternion toRoot = Quaternion::Inverse(transform()->rotation());
+    hipsPid_ = std::make_unique<Pelmo::PidControllerRotation>(s.hipsPid, toRoot * hips->transform()->rotation());
+    headPid_ = std::make_unique<Pelmo::PidControllerRotation>(s.headPid, toRoot * head->transform()->rotation());
+    // Own copies: their kp and ki are rewritten every step from the configured ones.
+    thighPidSettings_ = std::make_unique<Pelmo::PidSettings>(s.thighPid);
+    shinPidSettings_ = std::make_unique<Pelmo::PidSettings>(s.shinPid);
+    thighLPid_ = std::make_unique<Pelmo::PidController1>(*thighPidSettings_);
+    thighRPid_ = std::make_unique<Pelmo::PidController1>(*thighPidSettings_);
+    shinLPid_ = std::make_unique<Pelmo::PidController1>(*shinPidSettings_);
+    shinRPid_ = std::make_unique<Pelmo::PidController1>(*shinPidSettings_);
+    forearmLPid_ = std::make_unique<Pelmo::PidController3>(s.forearmPid);
+    forearmRPid_ = std::make_unique<Pelmo::PidController3>(s.forearmPid);
+
+    forceFactor_ = 0;
+    landNormalL_ = landNormalR_ = Vector3();
+    energy_ = CalcEnergy(*this);
+    thighLength_ = Vector3::Distance(AnchorPosition(*thighL->Body()), AnchorPosition(*lowerLegL->Body()));
+    shinLength_ = Vector3::Distance(AnchorPosition(*lowerLegL->Body()), footL->position());
+    if (!(LegLength() > 0)) throw std::runtime_error(gameObject()->name() + ": the legs have no length");
+
+    for (const engine::ComponentRef<ManPart>* part : Limbs()) (*part)->ManualStart(this);
+    UpdateMassCenter();
+}
+
+void ManPivotFoot::ResetControllers() {
+    for (Pelmo::PidControllerRotation* c : {hipsPid_.get(), headPid_.get()}) c->Reset();
+    for (Pelmo::PidController1* c : {thighLPid_.get(), thighRPid_.get(), shinLPid_.get(), shinRPid_.get()}) c->Reset();
+    for (Pelmo::PidController3* c : {forearmLPid_.get(), forearmRPid_.get()}) c->Reset();
+}
+
+void ManPivotFoot::BeginStep(float deltaTime) {
+    UpdateMassCenter();
+    for (const engine::ComponentRef<ManPart>* part : Limbs())
+        if (*part && (*part)->Body()) (*part)->ManualFixedUpdate(deltaTime);
+    // Only a true solver blow-up trips this guard.
+    const float e = CalcEnergy(*this);
+    if (e - energy_ >= 1e10f && CenterBody()) {
+        Pelmo::ArticulationBodyUtility::ResetVelocityBranch(CenterBody());
+        engine::Log::Info("RESET: " + std::to_string(e - energy_));
+    }
+    energy_ = e;
+}
+
+void ManPivotFoot::UpdateTension(bool pressed, float deltaTime) {
+    const CommonSettings& s = Common();
+    if (pressed) {
+        forceFactor_ = Mathf::Clamp01(forceFactor_ + s.tenseSpeed * deltaTime);
+        if (!prevUnderControl_) ResetControllers();
+    } else {
+        forceFactor_ = Mathf::Clamp01(forceFactor_ - s.relaxSpeed * deltaTime);
+    }
+    prevUnderControl_ = pressed;
+}
+
+Quaternion ManPivotFoot::PostureGoal(float turnDeg, const Vector3& turnAxis, float leanDeg, const Vector3& r,
+                                     const Vector3& f) {
+    return Quaternion::AngleAxis(turnDeg, turnAxis) * Quaternion::AngleAxis(leanDeg, r) *
+           Quaternion::LookRotation(f, Vector3::up());
+}
+
+void ManPivotFoot::DriveHipsAndHead(const Quaternion& goal, const Vector3& moveForward, float deltaTime) {
+    if (hips)
+        hips->Body()->AddTorque(hipsPid_->Update(hips->transform()->rotation(), goal, deltaTime, 1) * forceFactor_);
+    if (head)
+        head->Body()->AddTorque(headPid_->Update(head->transform()->rotation(),
+                                                 Quaternion::LookRotation(moveForward, Vector3::up()), deltaTime, 1) *
+                                forceFactor_);
+}
+
+void ManPivotFoot::CheckFall(const Vector3& roadCenter, float goalHeightForDeathCheck) {
+    if (!hips) return;
+    const float h = hips->transform()->position().y;
+    if (h < roadCenter.y - 10 && h < goalHeightForDeathCheck) Die(CauseOfDeath::Fall);
+}
+
+void ManPivotFoot::DriveArms(float leanDeg, const Vector3& m, float deltaTime) {
+    if (!hips) return;
+    const CommonSettings& s = Common();
+    const float w =
+        s.tiltXAngleMax > s.baseTiltXAngle ? (leanDeg - s.baseTiltXAngle) / (s.tiltXAngleMax - s.baseTiltXAngle) : 0.0f;
+    const Vector3 o = s.forearmOffset + (s.forearmOffsetYDrag - s.forearmOffset) * w;
+    const Vector3 side = Vector3::Cross(Vector3::up(), m);
+    const Vector3 hipsCenter = hips->Body()->worldCenterOfMass();
+    struct Arm {
+        ManPart* forearm;
+        Pelmo::PidController3* pid;
+        float sign;
+    };
+    for (const Arm& arm : {Arm{forearmL.get(), forearmLPid_.get(), -1}, Arm{forearmR.get(), forearmRPid_.get(), 1}}) {
+        if (!arm.forearm || !arm.forearm->Body()) continue;
+        const Vector3 goal = hipsCenter + side * (arm.sign * o.x) + Vector3::up() * o.y + m * o.z;
+        const Vector3 force = arm.pid->Update(arm.forearm->Body()->worldCenterOfMass(), goal, deltaTime) * forceFactor_;
+        arm.forearm->Body()->AddForce(force);
+        hips->Body()->AddForce(-force);
+    }
+}
+
+void ManPivotFoot::ApplyFix(float deltaTime) {
+    if (fixPid_ && hips)
+        hips->Body()->AddForce(fixPid_->Update(hips->Body()->worldCenterOfMass(), fixPoint_, deltaTime));
+}
+
+void ManPivotFoot::Fix(Pelmo::PidSettings& pid) {
+    if (!hips) return;
+    fixPid_ = std::make_unique<Pelmo::PidController3>(pid);
+    fixPoint_ = hips->Body()->worldCenterOfMass();
+}
+
+void ManPivotFoot::DecayLandNormals(float deltaTime) {
+    const float k = Mathf::Clamp01(1 - Common().landFactorDecay * deltaTime);
+    landNormalL_ = landNormalL_ * k;
+    landNormalR_ = landNormalR_ * k;
+}
+
+float ManPivotFoot::MassCenterLead(const ManPart& thigh, const Vector3& hipsZ) const {
+    return Vector3::Dot(hipsZ, MassCenter() - AnchorPosition(*thigh.Body()));
+}
+
+void ManPivotFoot::ScaleLegGains(float factor) {
+    const CommonSettings& s = Common();
+    thighPidSettings_->kp = s.thighPid.kp * factor;
+    thighPidSettings_->ki = s.thighPid.ki * factor;
+    shinPidSettings_->kp = s.shinPid.kp * factor;
+    shinPidSettings_->ki = s.shinPid.ki * factor;
+}
+
+void ManPivotFoot::ClampGoalLength(float& y, float& z) const {
+    const CommonSettings& s = Common();
+    const float length = std::sqrt(y * y + z * z);
+    const float lo = LegLength() * s.minLegLengthRatio, hi = LegLength() * s.maxLegLengthRatio;
+    if (length <= 1e-5f) {
+        y = lo; // straight down at the shortest reach
+        z = 0;
+        return;
+    }
+    const float k = Mathf::Clamp(length, lo, hi) / length;
+    y *= k;
+    z *= k;
+}
+
+void ManPivotFoot::DriveLeg(bool left, float y, float z, const Vector3& hipsY, const Vector3& hipsZ,
+                            float hipsAngleGoal, float emergencyHipsAngle, bool kneeAsAncle, float deltaTime) {
+    ManPart& thigh = left ? *thighL.get() : *thighR.get();
+    ManPart& lowerLeg = left ? *lowerLegL.get() : *lowerLegR.get();
+    UpdateLeg(y, z, LegLength(), thighLength_, shinLength_, *lowerLeg.Body(), *thigh.Body(), *hips->Body(),
+              *hips->transform(), forceFactor_, deltaTime, hipsY, hipsZ, left ? *shinLPid_ : *shinRPid_,
+              left ? *thighLPid_ : *thighRPid_, hipsAngleGoal, Common().effortDistance, emergencyHipsAngle,
+              kneeAsAncle);
+}
+
+void ManPivotFoot::OnHitGround(ManPart* part, const Vector3& dv, const Vector3& contactPoint,
+                               const Vector3& contactNormal) {
+    if (!part || part == lowerLegL.get() || part == lowerLegR.get()) return;
+    if (!part->Damage(dv, contactPoint, contactNormal)) return;
+    if (part == hips.get() || part == thighL.get() || part == thighR.get())
+        Die(CauseOfDeath::Crash);
+    else
+        PlaySe(Se::Break, contactPoint, Level() && Level()->IsMine(this) ? LevelVibration::Weak : LevelVibration::None);
+}
+
+void ManPivotFoot::OnHitBlade(ManPart* part, Blade* blade, const Vector3& contactPoint, const Vector3& contactNormal) {
+    if (!part || !blade) return;
+    const Vector3 n = Vector3::Cross(blade->EdgeVector(), contactNormal).normalized();
+    if (!part->Cut(engine::Plane(n, contactPoint), false)) return;
+    if (part == hips.get() || part == thighL.get() || part == thighR.get())
+        Die(GetOwner<Player>(blade) ? CauseOfDeath::MyBlade : CauseOfDeath::OtherBlade);
+    else
+        PlaySe(Se::Break, contactPoint, LevelVibration::None);
+}
+
+void ManPivotFoot::ManualUpdate(float deltaTime, Transform* cameraTransform) {
+    for (const engine::ComponentRef<ManPart>* part : Limbs())
+        if (*part && (*part)->Body()) (*part)->ManualUpdate(deltaTime, cameraTransform, false);
+}
