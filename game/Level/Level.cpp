@@ -13,6 +13,9 @@
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Scene.h"
 #include "game/Flow/Variants.h"
+#include "game/Level/CannonPillar.h"
+#include "game/Level/DynamicObstacle.h"
+#include "game/Level/DynamicObstacleGenerator.h"
 #include "game/Level/Enemy.h"
 #include "game/Level/Goal.h"
 #include "game/Level/Ground.h"
@@ -88,7 +91,26 @@ void Level::ManualStart(Pelmo::SoundManager* soundManager, const std::string& ma
     goal_->ManualStart();
     terrain->ManualStart(false);
     AdjustPlayerPosition(terrain->GetStartDirection());
+    StartHazards();
     StartAsyncModelProcessor();
+}
+
+void Level::StartHazards() {
+    obstacles_.clear();
+    for (DynamicObstacle* o : gameObject()->GetComponentsInChildren<DynamicObstacle>()) {
+        o->ManualStart(nullptr, this, Vector3(), Vector3());
+        obstacles_.emplace_back(o);
+    }
+    obstacleGenerators_.clear();
+    for (DynamicObstacleGenerator* g : gameObject()->GetComponentsInChildren<DynamicObstacleGenerator>()) {
+        g->ManualStart(this);
+        obstacleGenerators_.emplace_back(g);
+    }
+    cannonPillars_.clear();
+    for (CannonPillar* p : gameObject()->GetComponentsInChildren<CannonPillar>()) {
+        p->ManualStart(this);
+        cannonPillars_.emplace_back(p);
+    }
 }
 
 void Level::StartAsyncModelProcessor() {
@@ -125,6 +147,10 @@ void Level::ManualFixedUpdate(float deltaTime, const Pelmo::PointerState& pointe
         enemy_->ManualFixedUpdate(deltaTime, roadPose_, roadCenter_, g, *player_, enemySpeedControlFactor);
     }
     UpdateRoadPose(player_->CenterPosition());
+    for (auto& g : obstacleGenerators_)
+        if (g) g->ManualFixedUpdate(deltaTime, player_.get());
+    for (auto& p : cannonPillars_)
+        if (p) p->ManualFixedUpdate(deltaTime);
 }
 
 void Level::ManualUpdate(float deltaTime, const engine::Camera* camera) {
@@ -145,6 +171,10 @@ void Level::ManualUpdate(float deltaTime, const engine::Camera* camera) {
         if (enemy_) enemy_->ManualUpdate(deltaTime, cameraTransform);
     }
     if (goal_) goal_->ManualUpdate(deltaTime);
+    for (auto& o : obstacles_)
+        if (o) o->ManualUpdate(deltaTime, camera);
+    for (auto& g : obstacleGenerators_)
+        if (g) g->ManualUpdate(deltaTime, camera);
 }
 
 Vector3 Level::FacingAlong(const Vector3& forward) { return Vector3(forward.x, 0, forward.z).normalized(); }
