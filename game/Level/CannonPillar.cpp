@@ -40,8 +40,8 @@ void CannonPillar::ManualStart(Level* level) {
 void CannonPillar::OnEnter(TriggerReporter& /*reporter*/, engine::Collider* collider) {
     // Only the player's own character fires it; the rival runs past.
     if (!GetOwner<Player>(collider)) return;
+    if (!Raised()) engine::Log::Info("Pillar \"" + gameObject()->name() + "\" rises");
     time_ = 0;
-    engine::Log::Info("Pillar \"" + gameObject()->name() + "\" rises");
     if (!level_ || !level_->Sound().screams) return;
     const Vector3 at = transform()->position();
     const float pitch = engine::Random::Range(0.9f, 1.1f);
