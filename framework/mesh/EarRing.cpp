@@ -1,5 +1,7 @@
 #include "framework/mesh/EarRing.h"
 
+#include <algorithm>
+
 #include <limits>
 
 namespace Pelmo {
@@ -34,6 +36,17 @@ void EarRing::Reset(const std::vector<HalfEdge*>& ring) {
         cornerAt_[k] = int(k);
     }
     packedCount_ = int(n);
+}
+
+float EarRing::EarQuality(int corner, const Vector3& normal) const {
+    const Vector3 a = Position(Prev(corner)), b = Position(corner), c = Position(Next(corner));
+    const float ab = (b - a).magnitude(), bc = (c - b).magnitude(), ca = (a - c).magnitude();
+    // Twice the area over the product of the two sides at each corner; the smallest one is at the corner
+    // opposite the longest side, whose neighbours are the two others.
+    const float area2 = GetCrossValue(normal, a, b, c);
+    const float longest = std::max({ab, bc, ca});
+    const float others = longest == ab ? bc * ca : longest == bc ? ab * ca : ab * bc;
+    return others > 0.0f ? area2 / others : 0.0f;
 }
 
 bool EarRing::IsEar(int corner, const Vector3& normal) {

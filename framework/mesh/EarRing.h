@@ -31,6 +31,8 @@ public:
     // Whether the corner and its two neighbours make an ear: the corner turns with the face and no other
     // corner of the ring lies inside the triangle or on its border.
     bool IsEar(int corner, const engine::Vector3& normal);
+    // The smallest sine of the three angles of the corner's ear: 0 for a triangle without area.
+    float EarQuality(int corner, const engine::Vector3& normal) const;
     // Takes the corner out of the ring.
     void Remove(int corner);
 

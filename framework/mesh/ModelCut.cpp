@@ -534,11 +534,21 @@ void Model::DivideToConvex(Face* face, CutData& data) {
     int first = 0; // the corner of the face's first edge
     for (int carvings = 0; face->EdgeCount > 3; ++carvings) {
         if (carvings == kMaxCarvings) throw std::runtime_error("Infinite loop");
-        // The first ear along the ring from the first edge is carved off.
-        int centre = first;
-        int i = 0;
-        for (const int n = face->EdgeCount; i < n && !ring.IsEar(centre, face->normal); ++i) centre = ring.Next(centre);
-        if (i == face->EdgeCount) return;
+        // Of the ears along the ring, the roundest is carved off. Taking the first one instead leaves a thin
+        // remainder where the cap runs straight (across an earlier cap's triangles), and triangles without area
+        // that a later cut splits into faces with edges too short to be valid.
+        int centre = -1;
+        float best = -1.0f;
+        int corner = first;
+        for (int i = 0, n = face->EdgeCount; i < n; ++i, corner = ring.Next(corner)) {
+            if (!ring.IsEar(corner, face->normal)) continue;
+            const float quality = ring.EarQuality(corner, face->normal);
+            if (quality > best) {
+                best = quality;
+                centre = corner;
+            }
+        }
+        if (centre < 0) return;
         first = ring.Prev(centre);
         CarveTriangle(face, data.faceEdges[size_t(first)], data.faceEdges[size_t(centre)],
                       data.faceEdges[size_t(ring.Next(centre))], data);

@@ -167,8 +167,10 @@ DynamicObstacle* DynamicObstacle::Cut(const engine::Plane& worldPlane) {
     auto back = std::make_shared<Pelmo::Model>(gameObject()->name() + "_b");
     const int cutFaceList = materialsCopy_.empty() ? 0 : static_cast<int>(materialsCopy_.size()) - 1;
     model_->Cut(*front, *back, localPlane, 0, cutFaceList, {0.5f, 0.5f}, 0);
-    // A plane that misses the model still counts as a cut.
+    // A plane that misses the model still counts as a cut. So does one that left a piece that is not a sound
+    // solid (rare, after several cuts): the obstacle stays whole rather than showing and colliding with it.
     if (front->FaceCount() == 0 || back->FaceCount() == 0) return nullptr;
+    if (!front->Validate() || !back->Validate()) return nullptr;
 
     // This object keeps the side of its centre of mass; n then points towards it.
     const bool keepFront = worldPlane.GetDistanceToPoint(Center()) > 0;
