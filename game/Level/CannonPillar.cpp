@@ -2,10 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/physics/Physics.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "game/Level/Layers.h"
 #include "game/Level/Level.h"
 #include "game/Level/Owner.h"
 #include "game/Level/Player.h"
@@ -33,8 +31,6 @@ void CannonPillar::ManualStart(Level* level) {
     if (!body || !root)
         engine::Log::Error("CannonPillar \"" + gameObject()->name() + "\" lacks its " + (body ? "root" : "body") +
                            " and stays down");
-    // It rests inside the road and rises through it.
-    engine::Physics::IgnoreLayerCollision(Layers::kPillar, Layers::kRoad);
 }
 
 void CannonPillar::OnEnter(TriggerReporter& /*reporter*/, engine::Collider* collider) {
@@ -58,5 +54,6 @@ Vector3 CannonPillar::Target() const {
 void CannonPillar::ManualFixedUpdate(float deltaTime) {
     time_ += deltaTime;
     if (!body || !root || !pidController_) return;
-    body->AddForce(pidController_->Update(body->position(), Target(), deltaTime), engine::ForceMode::Acceleration);
+    const Vector3 at = body->transform()->position();
+    body->AddForce(pidController_->Update(at, Target(), deltaTime), engine::ForceMode::Acceleration);
 }

@@ -19,6 +19,7 @@
 #include "game/Level/Enemy.h"
 #include "game/Level/Goal.h"
 #include "game/Level/Ground.h"
+#include "game/Level/Layers.h"
 #include "game/Level/Owner.h"
 #include "game/Level/Player.h"
 
@@ -68,6 +69,8 @@ void Level::ManualStart(Pelmo::SoundManager* soundManager, const std::string& ma
                         int deathConditionVersion, int levelCompleteVersion, ::Enemy* enemyTemplate,
                         const std::string& enemyManName, int enemyVersion, int soundVersion,
                         Pelmo::HyperCasual::IVibrator* vibrator, int vibrationVersion) {
+    // Before the first query puts the course into the physics world: pillars rest inside the road.
+    Layers::ApplyCollisionRules();
     soundManager_ = engine::Handle<Pelmo::SoundManager>(soundManager);
     deathConditionVersion_ = deathConditionVersion;
     levelCompleteVersion_ = levelCompleteVersion;
