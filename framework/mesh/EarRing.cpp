@@ -1,7 +1,5 @@
 #include "framework/mesh/EarRing.h"
 
-#include <algorithm>
-
 #include <limits>
 
 namespace Pelmo {
@@ -38,21 +36,12 @@ void EarRing::Reset(const std::vector<HalfEdge*>& ring) {
     packedCount_ = int(n);
 }
 
-float EarRing::EarQuality(int corner, const Vector3& normal) const {
-    const Vector3 a = Position(Prev(corner)), b = Position(corner), c = Position(Next(corner));
-    const float ab = (b - a).magnitude(), bc = (c - b).magnitude(), ca = (a - c).magnitude();
-    // Twice the area over the product of the two sides at each corner; the smallest one is at the corner
-    // opposite the longest side, whose neighbours are the two others.
-    const float area2 = GetCrossValue(normal, a, b, c);
-    const float longest = std::max({ab, bc, ca});
-    const float others = longest == ab ? bc * ca : longest == bc ? ab * ca : ab * bc;
-    return others > 0.0f ? area2 / others : 0.0f;
-}
-
-bool EarRing::IsEar(int corner, const Vector3& normal) {
+bool EarRing::IsEar(int corner, const Vector3& normal, float minSine) {
     const int ia = Prev(corner), ic = Next(corner);
     const Vector3 a = Position(ia), b = Position(corner), c = Position(ic);
-    if (GetCrossValue(normal, a, b, c) < 0.0f) return false;
+    const float cross = GetCrossValue(normal, a, b, c);
+    if (cross < 0.0f) return false;
+    if (minSine > 0.0f && cross <= minSine * (b - a).magnitude() * (c - b).magnitude()) return false;
     const Vector3 inAB = EdgeInward(a, b, normal), inBC = EdgeInward(b, c, normal), inCA = EdgeInward(c, a, normal);
     // The triangle's own corners are hidden from the test while it runs.
     const size_t hidden[3] = {size_t(packedOf_[size_t(ia)]), size_t(packedOf_[size_t(corner)]),
