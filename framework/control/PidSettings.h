@@ -2,6 +2,8 @@
 // controller that holds this object (both thighs share the character's thigh gains, for instance).
 #pragma once
 
+#include "engine/core/Fields.h"
+
 namespace Pelmo {
 
 class PidSettings {
@@ -13,6 +15,13 @@ public:
     float kp; // proportional gain
     float ki; // integral gain
     float kd; // derivative gain
+
+    // As an author-set record {"kp", "ki", "kd"}; gains left out keep their values.
+    void Fields(engine::FieldVisitor& v) {
+        engine::Field(v, "kp", kp);
+        engine::Field(v, "ki", ki);
+        engine::Field(v, "kd", kd);
+    }
 };
 
 } // namespace Pelmo

@@ -36,10 +36,12 @@ void EarRing::Reset(const std::vector<HalfEdge*>& ring) {
     packedCount_ = int(n);
 }
 
-bool EarRing::IsEar(int corner, const Vector3& normal) {
+bool EarRing::IsEar(int corner, const Vector3& normal, float minSine) {
     const int ia = Prev(corner), ic = Next(corner);
     const Vector3 a = Position(ia), b = Position(corner), c = Position(ic);
-    if (GetCrossValue(normal, a, b, c) < 0.0f) return false;
+    const float cross = GetCrossValue(normal, a, b, c);
+    if (cross < 0.0f) return false;
+    if (minSine > 0.0f && cross <= minSine * (b - a).magnitude() * (c - b).magnitude()) return false;
     const Vector3 inAB = EdgeInward(a, b, normal), inBC = EdgeInward(b, c, normal), inCA = EdgeInward(c, a, normal);
     // The triangle's own corners are hidden from the test while it runs.
     const size_t hidden[3] = {size_t(packedOf_[size_t(ia)]), size_t(packedOf_[size_t(corner)]),

@@ -30,7 +30,9 @@ public:
     const engine::Vector3& Position(int corner) const { return positions_[size_t(corner)]; }
     // Whether the corner and its two neighbours make an ear: the corner turns with the face and no other
     // corner of the ring lies inside the triangle or on its border.
-    bool IsEar(int corner, const engine::Vector3& normal);
+    // A positive minSine also refuses a corner whose turn has a smaller sine: it and its neighbours lie
+    // nearly on a line, and their triangle has next to no area.
+    bool IsEar(int corner, const engine::Vector3& normal, float minSine);
     // Takes the corner out of the ring.
     void Remove(int corner);
 

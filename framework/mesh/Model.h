@@ -140,6 +140,8 @@ private:
     // The faces of the pieces in source order: whole copies, and the two halves of each split face.
     void AddPieceFaces(Model& front, Model& back, CutData& data) const;
     static CutData::Split FindSplit(const Face& srcFace, CutData& data);
+    // Makes the two crossings of a split face one position where they lie closer than an edge may be long.
+    static void JoinCoincidingCrossings(CutData& data);
     static void AddSplitFace(Model& front, Model& back, const Face& srcFace, const CutData::Split& split,
                              CutData& data);
     void CheckEdgeKeys();

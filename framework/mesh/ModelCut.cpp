@@ -18,6 +18,8 @@ constexpr int kMaxCloseRounds = 100;
 constexpr int kMaxTurns = 1000;
 constexpr int kMaxCarvings = 999;
 constexpr int kMaxNearCornerRounds = 16;
+// Sine of the smallest turn of a cap corner carved off while a corner that turns more is left.
+constexpr float kMinEarSine = 1e-3f;
 
 // Positions that equal themselves: a NaN coordinate matches no position, so such edges never find a twin.
 bool IsComparable(const Vector3& p) { return p == p; }
@@ -56,6 +58,7 @@ void Model::Cut(Model& front, Model& back, const engine::Plane& plane, float onP
         GatherCorners(*cut);
     }
     CutData& data = *cut;
+    JoinCoincidingCrossings(data);
     data.twinsFromSource = edgeKeysSimple_ && !data.crossingCoincides;
     for (Model* piece : {&front, &back}) {
         // Every source record is one position, and no crossing falls on one: the pieces' records are
@@ -380,6 +383,28 @@ void Model::FinishPiece(CutData& data) {
     });
 }
 
+void Model::JoinCoincidingCrossings(CutData& data) {
+    // Where a face's two crossings fall closer together than an edge may be long and no corner could be moved
+    // onto the plane (a sliver from an earlier cut), the two become one position: the cap edge between them
+    // goes, and every face crossing either edge meets the cap at the same point.
+    FlatHashMap<const VertexPosition*, VertexPosition*, PointerHash> joined;
+    for (const CutData::Split& sp : data.splits) {
+        if (!sp.x2 || !sp.x3 || sp.x2->position == sp.x3->position) continue;
+        if ((sp.x2->Position() - sp.x3->Position()).sqrMagnitude() >= HalfEdge::kDegenerateSqrLength) continue;
+        VertexPosition* keep = sp.x2->position;
+        while (VertexPosition** next = joined.Find(keep)) keep = *next;
+        const VertexPosition* gone = sp.x3->position;
+        while (VertexPosition** next = joined.Find(gone)) gone = *next;
+        if (gone != keep) joined.TryEmplace(gone, keep);
+    }
+    if (joined.Empty()) return;
+    data.vertices.ForEach([&](const auto&, Vertex* v) {
+        while (VertexPosition** next = joined.Find(v->position)) v->position = *next;
+    });
+    // Edges of the pieces now meet at positions the source's twins do not know: pair them by position.
+    data.crossingCoincides = true;
+}
+
 CutData::Split Model::FindSplit(const Face& srcFace, CutData& data) {
     CutData::Split split;
     const HalfEdge* start = srcFace.firstEdge;
@@ -406,30 +431,45 @@ CutData::Split Model::FindSplit(const Face& srcFace, CutData& data) {
 void Model::AddSplitFace(Model& front, Model& back, const Face& srcFace, const CutData::Split& split, CutData& data) {
     const HalfEdge *e2 = split.e2, *e3 = split.e3;
     const Vertex *x2 = split.x2, *x3 = split.x3;
+    // Crossings joined into one position close each half with one corner there, not two.
+    const bool joined = x2 && x3 && x2->position == x3->position;
     int steps = 0;
-    Face* backFace = back.CreateEmptyFace(srcFace);
-    if (x2)
-        back.AddCrossingToFace(backFace, x2, data);
-    else
-        back.AddSourceVertexToFace(backFace, e2->begin, data);
+    int behind = 0, inFront = 0;
     for (const HalfEdge* e = e2->next;; StepAlongRing(e, steps)) {
-        back.AddSourceVertexToFace(backFace, e->begin, data);
+        ++behind;
         if (e == e3) break;
     }
-    if (x3) back.AddCrossingToFace(backFace, x3, data);
-    back.ConnectPieceEdges(backFace, data);
-
-    Face* frontFace = front.CreateEmptyFace(srcFace);
-    if (x3)
-        front.AddCrossingToFace(frontFace, x3, data);
-    else
-        front.AddSourceVertexToFace(frontFace, e3->begin, data);
     for (const HalfEdge* e = e3->next;; StepAlongRing(e, steps)) {
-        front.AddSourceVertexToFace(frontFace, e->begin, data);
+        ++inFront;
         if (e == e2) break;
     }
-    if (x2) front.AddCrossingToFace(frontFace, x2, data);
-    front.ConnectPieceEdges(frontFace, data);
+    // A half of a single corner between joined crossings has no face left; its neighbours pair up directly.
+    if (!joined || behind >= 2) {
+        Face* backFace = back.CreateEmptyFace(srcFace);
+        if (x2)
+            back.AddCrossingToFace(backFace, x2, data);
+        else
+            back.AddSourceVertexToFace(backFace, e2->begin, data);
+        for (const HalfEdge* e = e2->next;; StepAlongRing(e, steps)) {
+            back.AddSourceVertexToFace(backFace, e->begin, data);
+            if (e == e3) break;
+        }
+        if (x3 && !joined) back.AddCrossingToFace(backFace, x3, data);
+        back.ConnectPieceEdges(backFace, data);
+    }
+    if (!joined || inFront >= 2) {
+        Face* frontFace = front.CreateEmptyFace(srcFace);
+        if (x3)
+            front.AddCrossingToFace(frontFace, x3, data);
+        else
+            front.AddSourceVertexToFace(frontFace, e3->begin, data);
+        for (const HalfEdge* e = e3->next;; StepAlongRing(e, steps)) {
+            front.AddSourceVertexToFace(frontFace, e->begin, data);
+            if (e == e2) break;
+        }
+        if (x2 && !joined) front.AddCrossingToFace(frontFace, x2, data);
+        front.ConnectPieceEdges(frontFace, data);
+    }
 }
 
 void Model::Close(bool againstPlane, CutData& data, int primitiveListIndex, const Vector2& uvCenter, float uvScale) {
@@ -534,11 +574,18 @@ void Model::DivideToConvex(Face* face, CutData& data) {
     int first = 0; // the corner of the face's first edge
     for (int carvings = 0; face->EdgeCount > 3; ++carvings) {
         if (carvings == kMaxCarvings) throw std::runtime_error("Infinite loop");
-        // The first ear along the ring from the first edge is carved off.
+        // The first ear along the ring from the first edge is carved off, passing over corners in a straight
+        // run (where the cap crosses an earlier cap's triangles): their triangles would have no area, and a
+        // later cut through them would split them into faces with edges too short to be valid. A straight
+        // corner goes only when no other is left.
+        const int n = face->EdgeCount;
         int centre = first;
         int i = 0;
-        for (const int n = face->EdgeCount; i < n && !ring.IsEar(centre, face->normal); ++i) centre = ring.Next(centre);
-        if (i == face->EdgeCount) return;
+        for (; i < n && !ring.IsEar(centre, face->normal, kMinEarSine); ++i) centre = ring.Next(centre);
+        if (i == n)
+            for (i = 0, centre = first; i < n && !ring.IsEar(centre, face->normal, 0.0f); ++i)
+                centre = ring.Next(centre);
+        if (i == n) return;
         first = ring.Prev(centre);
         CarveTriangle(face, data.faceEdges[size_t(first)], data.faceEdges[size_t(centre)],
                       data.faceEdges[size_t(ring.Next(centre))], data);

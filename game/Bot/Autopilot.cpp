@@ -12,6 +12,10 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ui/BuyButton.h"
+#include "game/Level/Blade.h"
+#include "game/Level/CannonPillar.h"
+#include "game/Level/DynamicObstacle.h"
+#include "game/Level/DynamicObstacleGenerator.h"
 #include "game/Level/IPlayer.h"
 #include "game/Level/Level.h"
 #include "game/Level/Player.h"
@@ -47,22 +51,71 @@ void Autopilot::Fields(engine::FieldVisitor& v) {
     Field(v, "lean", lean);
     Field(v, "maxDrag", maxDrag);
     Field(v, "lookAhead", lookAhead);
+    Field(v, "hazardLookAhead", hazardLookAhead);
+    Field(v, "hazardClearance", hazardClearance);
 }
 
 Vector2 Autopilot::CalcDrag(const Vector3& position, const Vector3& moveForward, const Quaternion& roadPose,
-                            const Vector3& roadCenter, float roadWidth, const Vector3& roadAhead) const {
+                            const Vector3& roadCenter, float roadWidth, const Vector3& roadAhead, float lane) const {
     const Vector3 right = roadPose * Vector3::right();
     const Vector3 up = roadPose * Vector3::up();
     const float halfWidth = std::max(roadWidth * 0.5f, 1.0f);
-    const float offset = Vector3::Dot(position - roadCenter, right) / halfWidth; // + when right of centre
+    // + when right of the line he is steered onto.
+    const float offset = (Vector3::Dot(position - roadCenter, right) - lane) / halfWidth;
     // Heading error on the road's plane, against the way to the centre line ahead: + when the man heads to the
     // right of it. Aiming ahead turns him into a bend before he is carried to its outside.
     const Vector3 flat = Vector3::ProjectOnPlane(moveForward, up);
-    Vector3 aim = Vector3::ProjectOnPlane(roadAhead - position, up);
+    Vector3 aim = Vector3::ProjectOnPlane(roadAhead + right * lane - position, up);
     if (aim.sqrMagnitude() < 1e-6f) aim = roadPose * Vector3::forward();
     const float heading = flat == Vector3() ? 0.0f : Vector3::SignedAngle(aim, flat, up) * engine::Mathf::Deg2Rad;
     const float dragRight = std::clamp(-offsetGain * offset - headingGain * heading, -maxDrag, maxDrag);
     return {dragRight, std::clamp(lean, -maxDrag, maxDrag)};
+}
+
+float Autopilot::CalcLane(const Vector3& position, const Quaternion& roadPose, const Vector3& roadCenter,
+                          float roadWidth, const std::vector<Hazard>& hazards) const {
+    const Vector3 right = roadPose * Vector3::right();
+    const Vector3 forward = roadPose * Vector3::forward();
+    const float here = Vector3::Dot(position - roadCenter, right);
+    const Hazard* nearest = nullptr;
+    float nearestAlong = hazardLookAhead;
+    for (const Hazard& h : hazards) {
+        const float along = Vector3::Dot(h.position - position, forward);
+        const float side = Vector3::Dot(h.position - roadCenter, right);
+        if (along <= -h.radius || along >= nearestAlong) continue;
+        if (std::fabs(side - here) >= h.radius + hazardClearance) continue;
+        nearest = &h;
+        nearestAlong = along;
+    }
+    if (!nearest) return 0;
+    // Round it on the side with more road, unless he is already well to one side of it.
+    const float side = Vector3::Dot(nearest->position - roadCenter, right);
+    const float pass = nearest->radius + hazardClearance + 0.3f;
+    const float halfWidth = roadWidth * 0.5f;
+    const bool goRight = std::fabs(here - side) > 0.3f ? here > side : side < 0;
+    const float lane = goRight ? side + pass : side - pass;
+    // Never up the walls: a lane beyond half the half-width is as far as he goes.
+    return std::clamp(lane, -halfWidth * 0.5f, halfWidth * 0.5f);
+}
+
+std::vector<Autopilot::Hazard> Autopilot::GatherHazards(const Level& level) const {
+    std::vector<Hazard> out;
+    const Vector3 up = level.RoadPose() * Vector3::up();
+    // Only what stands at running height counts; a blade overhead is run under.
+    auto atRunningHeight = [&](const Vector3& p) { return Vector3::Dot(p - level.RoadCenter(), up) < 2.2f; };
+    for (const auto& pillar : level.CannonPillars())
+        if (pillar && pillar->body && pillar->Raised()) out.push_back({pillar->body->position(), 1.2f});
+    for (const auto& o : level.Obstacles())
+        if (o && atRunningHeight(o->Center())) out.push_back({o->Center(), 1.0f});
+    for (const auto& turret : level.ObstacleGenerators()) {
+        if (!turret) continue;
+        for (const auto& o : turret->Obstacles())
+            if (o && atRunningHeight(o->Center())) out.push_back({o->Center(), 0.6f});
+    }
+    for (Blade* blade : level.gameObject()->GetComponentsInChildren<Blade>())
+        if (!blade->gameObject()->GetComponentInParent<Man>() && atRunningHeight(blade->EdgeCenter()))
+            out.push_back({blade->EdgeCenter(), 0.9f});
+    return out;
 }
 
 Vector3 Autopilot::RoadAhead(const RouteTerrain& terrain, const Vector3& position) const {
@@ -155,8 +208,10 @@ void Autopilot::Update() {
     }
     const Vector3 position = player->CenterPosition();
     const Vector3 ahead = level->terrain ? RoadAhead(*level->terrain.get(), position) : level->RoadCenter();
+    const float lane =
+        CalcLane(position, level->RoadPose(), level->RoadCenter(), level->RoadWidth(), GatherHazards(*level));
     Press(CalcDrag(position, player->LastMoveForward(), level->RoadPose(), level->RoadCenter(), level->RoadWidth(),
-                   ahead));
+                   ahead, lane));
 }
 
 void Autopilot::Press(Vector2 drag) {

@@ -1,12 +1,14 @@
 // The autopilot (the game's --bot): plays through the same pointer path a finger uses. It keeps one finger
 // on the screen while a level runs and drags it so that the man stays near the road's centre line and runs
 // towards the goal, reading only what a player sees: where the man is and where he heads relative to the
-// road. Between levels it lifts the finger, and it closes advertisements with their close button as a player
-// does. On the new-character offer it buys when the money button can pay, and otherwise taps empty space to
-// close the screen.
+// road. It steers around what a player sees standing in his way ahead: pillars that have risen, obstacles
+// and balls on the road, blades at running height. Between levels it lifts the finger, and it closes
+// advertisements with their close button as a player does. On the new-character offer it buys when the money
+// button can pay, and otherwise taps empty space to close the screen.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -32,20 +34,36 @@ public:
     float maxDrag = 0.45f;
     // How far ahead along the road, in units, the man is aimed at the centre line.
     float lookAhead = 6.0f;
+    // How far ahead, in units, things in his way are steered around, and the room left beside them.
+    float hazardLookAhead = 12.0f;
+    float hazardClearance = 1.0f;
 
     void Fields(engine::FieldVisitor& v) override;
     void Update() override;
 
     // The drag (right, up) for a man at `position` moving along `moveForward` on a road with the given frame,
-    // whose centre line passes `roadAhead` a little further on.
+    // whose centre line passes `roadAhead` a little further on; he is steered onto the line `lane` units to
+    // the right of the centre line.
     engine::Vector2 CalcDrag(const engine::Vector3& position, const engine::Vector3& moveForward,
                              const engine::Quaternion& roadPose, const engine::Vector3& roadCenter, float roadWidth,
-                             const engine::Vector3& roadAhead) const;
+                             const engine::Vector3& roadAhead, float lane = 0.0f) const;
+
+    // Something in the way: where it stands and how far around it reaches.
+    struct Hazard {
+        engine::Vector3 position;
+        float radius = 0;
+    };
+    // The line (units right of the centre line) that passes the nearest hazard ahead of a man at `position`,
+    // or 0 when nothing is in his way.
+    float CalcLane(const engine::Vector3& position, const engine::Quaternion& roadPose,
+                   const engine::Vector3& roadCenter, float roadWidth, const std::vector<Hazard>& hazards) const;
 
 private:
     // The centre line `lookAhead` units further along the road than `position`: the road a player sees ahead.
     engine::Vector3 RoadAhead(const RouteTerrain& terrain, const engine::Vector3& position) const;
     Level* FindLevel();
+    // What stands on the road of the level now.
+    std::vector<Hazard> GatherHazards(const Level& level) const;
     // Taps the close button of an advertisement on screen; true while one is being handled.
     bool CloseAdvertisement();
     // Plays an open offer screen; true while one is shown.

@@ -13,9 +13,13 @@
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Scene.h"
 #include "game/Flow/Variants.h"
+#include "game/Level/CannonPillar.h"
+#include "game/Level/DynamicObstacle.h"
+#include "game/Level/DynamicObstacleGenerator.h"
 #include "game/Level/Enemy.h"
 #include "game/Level/Goal.h"
 #include "game/Level/Ground.h"
+#include "game/Level/Layers.h"
 #include "game/Level/Owner.h"
 #include "game/Level/Player.h"
 #include "game/Terrain/RouteTerrain.h"
@@ -66,6 +70,8 @@ void Level::ManualStart(Pelmo::SoundManager* soundManager, const std::string& ma
                         int deathConditionVersion, int levelCompleteVersion, ::Enemy* enemyTemplate,
                         const std::string& enemyManName, int enemyVersion, int soundVersion,
                         Pelmo::HyperCasual::IVibrator* vibrator, int vibrationVersion) {
+    // Before the first query puts the course into the physics world: pillars rest inside the road.
+    Layers::ApplyCollisionRules();
     soundManager_ = engine::Handle<Pelmo::SoundManager>(soundManager);
     deathConditionVersion_ = deathConditionVersion;
     levelCompleteVersion_ = levelCompleteVersion;
@@ -95,6 +101,7 @@ void Level::ManualStart(Pelmo::SoundManager* soundManager, const std::string& ma
         return unusable(reason);
     }
     AdjustPlayerPosition(terrain->GetStartDirection());
+    StartHazards();
     StartAsyncModelProcessor();
 }
 
@@ -110,6 +117,24 @@ std::vector<engine::TemplateFault> Level::CheckTemplate(const engine::GameObject
     else
         for (engine::TemplateFault& e : level->terrain->CheckCourse()) errors.push_back(std::move(e));
     return errors;
+}
+
+void Level::StartHazards() {
+    obstacles_.clear();
+    for (DynamicObstacle* o : gameObject()->GetComponentsInChildren<DynamicObstacle>()) {
+        o->ManualStart(nullptr, this, Vector3(), Vector3());
+        obstacles_.emplace_back(o);
+    }
+    obstacleGenerators_.clear();
+    for (DynamicObstacleGenerator* g : gameObject()->GetComponentsInChildren<DynamicObstacleGenerator>()) {
+        g->ManualStart(this);
+        obstacleGenerators_.emplace_back(g);
+    }
+    cannonPillars_.clear();
+    for (CannonPillar* p : gameObject()->GetComponentsInChildren<CannonPillar>()) {
+        p->ManualStart(this);
+        cannonPillars_.emplace_back(p);
+    }
 }
 
 void Level::StartAsyncModelProcessor() {
@@ -146,6 +171,10 @@ void Level::ManualFixedUpdate(float deltaTime, const Pelmo::PointerState& pointe
         enemy_->ManualFixedUpdate(deltaTime, roadPose_, roadCenter_, g, *player_, enemySpeedControlFactor);
     }
     UpdateRoadPose(player_->CenterPosition());
+    for (auto& g : obstacleGenerators_)
+        if (g) g->ManualFixedUpdate(deltaTime, player_.get());
+    for (auto& p : cannonPillars_)
+        if (p) p->ManualFixedUpdate(deltaTime);
 }
 
 void Level::ManualUpdate(float deltaTime, const engine::Camera* camera) {
@@ -166,6 +195,10 @@ void Level::ManualUpdate(float deltaTime, const engine::Camera* camera) {
         if (enemy_) enemy_->ManualUpdate(deltaTime, cameraTransform);
     }
     if (goal_) goal_->ManualUpdate(deltaTime);
+    for (auto& o : obstacles_)
+        if (o) o->ManualUpdate(deltaTime, camera);
+    for (auto& g : obstacleGenerators_)
+        if (g) g->ManualUpdate(deltaTime, camera);
 }
 
 Vector3 Level::FacingAlong(const Vector3& forward) { return Vector3(forward.x, 0, forward.z).normalized(); }

@@ -2,7 +2,8 @@
 // and advances them in a fixed order every physics step and frame. It tracks the road frame at the
 // player, decides when the level has ended and whether it was cleared, applies the fall rule of the
 // death-condition version, is the one path through which the level world plays positional sound and
-// vibration, and owns the worker pool that body-part cuts run on.
+// vibration, and owns the worker pool that body-part cuts run on. It starts the obstacles, turrets and
+// pillars placed anywhere under it and advances them with the rest.
 #pragma once
 
 #include <memory>
@@ -29,6 +30,9 @@ class Camera;
 class Scene;
 } // namespace engine
 
+class CannonPillar;
+class DynamicObstacle;
+class DynamicObstacleGenerator;
 class IPlayer;
 
 class Level final : public engine::Component, public IManLevel {
@@ -119,11 +123,18 @@ public:
     float CameraAngleXOffset() const { return cameraAngleXOffset; }
     float CameraDistanceScale() const { return cameraDistanceScale; }
     bool NoEnemy() const { return noEnemy; }
+    // The hazards found under the level at its start; removed ones read as none.
+    const std::vector<engine::Handle<DynamicObstacle>>& Obstacles() const { return obstacles_; }
+    const std::vector<engine::Handle<DynamicObstacleGenerator>>& ObstacleGenerators() const {
+        return obstacleGenerators_;
+    }
+    const std::vector<engine::Handle<CannonPillar>>& CannonPillars() const { return cannonPillars_; }
 
 private:
     static Vector3 FacingAlong(const Vector3& forward);
     Vector3 Listener(bool listenerIsCamera) const;
     void SpawnEnemy(bool replacing);
+    void StartHazards();
 
     bool end_ = false;
     bool cleared_ = false;
@@ -150,4 +161,7 @@ private:
     Pelmo::HyperCasual::IVibrator* vibrator_ = nullptr;
     Vector3 lastCameraPosition_;
     std::unique_ptr<Pelmo::AsyncModelProcessor> asyncModelProcessor_;
+    std::vector<engine::Handle<DynamicObstacle>> obstacles_;
+    std::vector<engine::Handle<DynamicObstacleGenerator>> obstacleGenerators_;
+    std::vector<engine::Handle<CannonPillar>> cannonPillars_;
 };

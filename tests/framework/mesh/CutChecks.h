@@ -32,19 +32,19 @@ inline std::string Fingerprint(const Model& m) {
 using BitPosition = std::tuple<uint32_t, uint32_t, uint32_t>;
 inline BitPosition Bits(const Vector3& v) { return {CoordinateBits(v.x), CoordinateBits(v.y), CoordinateBits(v.z)}; }
 
-inline std::set<BitPosition> CapPositions(const Model& m) {
+inline std::set<BitPosition> CapPositions(const Model& m, int capIndex = kCapIndex) {
     std::set<BitPosition> out;
     for (const Face* f : m.faces()) {
-        if (f->PrimitiveListIndex != kCapIndex) continue;
+        if (f->PrimitiveListIndex != capIndex) continue;
         const HalfEdge* e = f->firstEdge;
         for (int i = 0; i < f->EdgeCount; ++i, e = e->next) out.insert(Bits(e->BeginPosition()));
     }
     return out;
 }
 
-// Empty when the pieces are sound; otherwise what went wrong.
+// Empty when the pieces are sound; otherwise what went wrong. The cut's own caps are those in capIndex.
 inline std::string CheckCut(const Model& src, const Model& front, const Model& back, const engine::Plane& plane,
-                            float tol) {
+                            float tol, int capIndex = kCapIndex) {
     std::ostringstream err;
     const Measures s = Measure(src), f = Measure(front), b = Measure(back);
     for (const Model* piece : {&front, &back}) {
@@ -67,12 +67,12 @@ inline std::string CheckCut(const Model& src, const Model& front, const Model& b
     const double scale = std::max(std::fabs(s.volume), 1e-9);
     if (std::fabs(f.volume + b.volume - s.volume) > 1e-4 * scale + moved)
         err << "volumes " << f.volume << " + " << b.volume << " != " << s.volume << "; ";
-    const double capF = CapArea(front, kCapIndex), capB = CapArea(back, kCapIndex);
+    const double capF = CapArea(front, capIndex), capB = CapArea(back, capIndex);
     if (std::fabs(capF - capB) > 1e-4 * std::max(capF, 1e-3) + moved)
         err << "cap areas differ: " << capF << " vs " << capB << "; ";
     if (std::fabs(f.area + b.area - (s.area + capF + capB)) > 1e-4 * s.area + 2 * moved)
         err << "areas " << f.area << " + " << b.area << " != " << s.area << " + caps " << capF + capB << "; ";
-    if (front.FaceCount() > 0 && back.FaceCount() > 0 && CapPositions(front) != CapPositions(back))
+    if (front.FaceCount() > 0 && back.FaceCount() > 0 && CapPositions(front, capIndex) != CapPositions(back, capIndex))
         err << "the cap borders differ; ";
     return err.str();
 }

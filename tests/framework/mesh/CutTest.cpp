@@ -52,6 +52,28 @@ TEST(ModelCut, CubeAtMidHeightClosesBothPiecesWithEightPointCaps) {
         if (f->PrimitiveListIndex == kCapIndex) { EXPECT_EQ(f->normal, Vector3(0, 1, 0)); }
 }
 
+// The cube's cap runs straight through the four corners it crosses on the side diagonals. Its triangles all
+// have area, so a second cut through the cap meets no face without one.
+TEST(ModelCut, CapsThatRunStraightAreCarvedIntoTrianglesWithArea) {
+    auto cube = MakeCube();
+    CutResult r = CutChecked(*cube, Plane(Vector3(0, 1, 0), 0.0f), 0.0f);
+    for (const Model* piece : {r.front.get(), r.back.get()})
+        for (const Face* f : piece->faces())
+            if (f->PrimitiveListIndex == kCapIndex) { EXPECT_GT(f->CalcSurfaceArea(), 1e-3f) << piece->Name; }
+    // Cut again across the cap, then once more: every piece of every generation stays sound.
+    std::shared_ptr<const Model> current = std::move(r.back);
+    const Plane planes[] = {Plane(Vector3(1, 0.2f, 0.1f), Vector3(0.05f, 0, 0)),
+                            Plane(Vector3(0.1f, 0.3f, 1), Vector3(0, 0, -0.1f))};
+    int generation = 2;
+    for (const Plane& plane : planes) {
+        auto front = std::make_shared<Model>("f"), back = std::make_shared<Model>("b");
+        current->Cut(*front, *back, plane, 0.0f, generation, Vector2(), 0.0f);
+        EXPECT_EQ(CheckCut(*current, *front, *back, plane, 0.0f, generation), "") << "generation " << generation;
+        current = front->FaceCount() >= back->FaceCount() ? front : back;
+        ++generation;
+    }
+}
+
 struct PlaneCase {
     const char* name;
     Vector3 normal;

@@ -40,3 +40,34 @@ TEST(Autopilot, DragSteersTowardsTheCentreLineAndTheRoadAhead) {
         }
     }
 }
+
+// Things in the way ahead are passed on the side with more road; what is behind, beside or far ahead is not.
+TEST(Autopilot, LaneRoundsTheNearestHazardAhead) {
+    Autopilot bot;
+    struct Case {
+        const char* what;
+        Vector3 man;                  // from the road centre, in the road frame
+        std::vector<Vector3> hazards; // radius 1 each
+        float expectedLane;
+    } cases[] = {
+        {"nothing", {0, 0, 0}, {}, 0.0f},
+        {"straight ahead, left of centre: passed on the right", {0, 0, 0}, {{-0.2f, 0, 6}}, -0.2f + 2.3f},
+        {"straight ahead, right of centre: passed on the left", {0, 0, 0}, {{0.2f, 0, 6}}, 0.2f - 2.3f},
+        {"he is already to its right: stays right", {1.0f, 0, 0}, {{0, 0, 6}}, 2.3f},
+        {"behind him", {0, 0, 0}, {{0, 0, -3}}, 0.0f},
+        {"beside his line", {0, 0, 0}, {{2.5f, 0, 5}}, 0.0f},
+        {"beyond the look-ahead", {0, 0, 0}, {{0, 0, 20}}, 0.0f},
+        {"the nearer one counts", {0, 0, 0}, {{0.2f, 0, 9}, {-0.2f, 0, 4}}, -0.2f + 2.3f},
+        {"never up the wall", {4.5f, 0, 0}, {{3.5f, 0, 5}}, 5.0f}, // half the half-width
+    };
+    const float roadWidth = 20;
+    for (const Quaternion& road : {Quaternion::identity(), Quaternion::Euler(0, 90, 0)}) {
+        const Vector3 centre(3, 1, 7);
+        for (const Case& c : cases) {
+            std::vector<Autopilot::Hazard> hazards;
+            for (const Vector3& h : c.hazards) hazards.push_back({centre + road * h, 1.0f});
+            EXPECT_NEAR(bot.CalcLane(centre + road * c.man, road, centre, roadWidth, hazards), c.expectedLane, 1e-4f)
+                << c.what;
+        }
+    }
+}

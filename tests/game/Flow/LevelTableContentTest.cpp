@@ -51,7 +51,7 @@ TEST_P(ShippedLevelTable, LevelsAndScreens) {
     std::set<std::string> names(table->LevelNames().begin(), table->LevelNames().end());
     EXPECT_EQ(names.size(), table->LevelNames().size()) << "a level listed twice";
     EXPECT_EQ(table->LevelPath(0), "Levels/Level01");
-    EXPECT_EQ(table->LevelPath(-1), "Levels/Level12");
+    EXPECT_EQ(table->LevelPath(-1), "Levels/Hazard12");
     EXPECT_GE(table->PhysicsFps(), 60);
     EXPECT_LE(table->PhysicsFps(), 480);
     EXPECT_FALSE(table->SettingsSceneName().empty());

@@ -14,13 +14,16 @@ namespace {
 
 using engine::Vector3;
 
-class LevelTemplateTest : public LevelFixture, public ::testing::WithParamInterface<int> {
-protected:
-    static std::string Name(int i) { return std::string("Level") + (i < 10 ? "0" : "") + std::to_string(i); }
-};
+// The courses of the shipped tables, in play order (both tables list the same ones).
+const char* const kCourses[] = {"Level01",  "Level02", "Hazard01", "Level03", "Hazard02", "Level04",
+                                "Hazard03", "Level05", "Hazard04", "Level06", "Hazard05", "Level07",
+                                "Hazard06", "Level08", "Hazard07", "Level09", "Hazard08", "Level10",
+                                "Hazard09", "Level11", "Hazard10", "Level12", "Hazard11", "Hazard12"};
+
+class LevelTemplateTest : public LevelFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LevelTemplateTest, BuildsACourseThePhysicsSeesAndStartsThePlayerOnIt) {
-    Level* level = Start(Name(GetParam()));
+    Level* level = Start(GetParam());
     ASSERT_NE(level, nullptr);
     for (const auto& line : log.lines) EXPECT_NE(line.level, engine::LogLevel::Error) << line.message;
     ASSERT_FALSE(level->End());
@@ -36,10 +39,13 @@ TEST_P(LevelTemplateTest, BuildsACourseThePhysicsSeesAndStartsThePlayerOnIt) {
     int hits = 0, probes = 0;
     for (float s = 2; s < end - 2; s += 5, ++probes) {
         const Vector3 c = terrain->GetRoadCenter(s);
-        engine::RaycastHit hit;
-        if (engine::PhysicsScene::Of(scene).Raycast(c + Vector3(0, 20, 0), Vector3(0, -1, 0), hit)) {
-            if (hit.collider == terrain->collider.get() || GetOwner<Goal>(hit.collider)) ++hits;
+        // Hazards may stand over the road: only the road and the goal count.
+        for (const engine::RaycastHit& hit :
+             engine::PhysicsScene::Of(scene).RaycastAll(c + Vector3(0, 20, 0), Vector3(0, -1, 0), 40)) {
+            if (hit.collider != terrain->collider.get() && !GetOwner<Goal>(hit.collider)) continue;
+            ++hits;
             EXPECT_NEAR(hit.point.y, c.y, 1.5f) << "s=" << s;
+            break;
         }
     }
     EXPECT_GE(hits, probes * 9 / 10);
@@ -61,7 +67,7 @@ TEST_P(LevelTemplateTest, BuildsACourseThePhysicsSeesAndStartsThePlayerOnIt) {
 // The goal is a band across the whole cross-section, walls included, well before the course ends: a man
 // cannot run past it on a wall into the drop at the end.
 TEST_P(LevelTemplateTest, TheGoalSpansTheRoadWellBeforeTheEnd) {
-    Level* level = Start(Name(GetParam()));
+    Level* level = Start(GetParam());
     const RouteTerrain* terrain = level->terrain.get();
     const Vector3 goal = level->Goal()->transform()->position();
     const float s = terrain->GetParameterizedPosition(goal);
@@ -83,14 +89,17 @@ TEST_P(LevelTemplateTest, TheGoalSpansTheRoadWellBeforeTheEnd) {
     EXPECT_GE(onGoal, 13);
 }
 
-INSTANTIATE_TEST_SUITE_P(Courses, LevelTemplateTest, ::testing::Range(1, 13));
+INSTANTIATE_TEST_SUITE_P(Courses, LevelTemplateTest, ::testing::ValuesIn(kCourses));
 
 TEST_F(LevelFixture, TheLevelTablesNameTheCourseTemplates) {
     for (const char* name : {"42", "43"}) {
         const std::unique_ptr<LevelTable> table = LevelTable::Load(name);
         ASSERT_NE(table, nullptr) << name;
-        ASSERT_EQ(table->Count(), 12) << name;
-        for (int i = 0; i < table->Count(); ++i) EXPECT_NE(table->LoadTemplate(i), nullptr) << table->LevelPath(i);
+        ASSERT_EQ(table->Count(), static_cast<int>(std::size(kCourses))) << name;
+        for (int i = 0; i < table->Count(); ++i) {
+            EXPECT_EQ(table->LevelPath(i), std::string("Levels/") + kCourses[i]);
+            EXPECT_NE(table->LoadTemplate(i), nullptr) << table->LevelPath(i);
+        }
     }
     for (const auto& line : log.lines) EXPECT_EQ(line.level, engine::LogLevel::Info) << line.message;
 }
