@@ -25,7 +25,7 @@ cases=(
   "fog as text|Scenes/Game.json|s/\"fogDensity\": [0-9.]*/\"fogDensity\": \"thick\"/|Game.json:@: settings.fogDensity: expected number, got string"
   "ambient too short|Scenes/Game.json|s/\"ambientLight\": \[[^]]*\]/\"ambientLight\": [1]/|Game.json:@: settings.ambientLight:"
   "no physics rate|LevelTables/42.json|s/\"physicsFps\": 240/\"physicsFps\": 0/|42.json:@: physicsFps 0 is outside 60..480"
-  "missing level|LevelTables/42.json|s/\"Level05\"/\"Level55\"/|42.json:@: levelNames[4]: no level \"Levels/Level55\""
+  "missing level|LevelTables/42.json|s/\"Level05\"/\"Level55\"/|42.json:@: levelNames[7]: no level \"Levels/Level55\""
 )
 n=0
 for c in "${cases[@]}"; do
