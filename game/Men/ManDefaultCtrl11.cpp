@@ -106,7 +106,7 @@ void ManDefaultCtrl11::ManualFixedUpdate(float deltaTime, bool pointerDown, floa
     if (HasLegs()) UpdateLegs(forceFactor_, deltaTime, m, lean * Mathf::Deg2Rad);
     CheckFall(roadCenter, goalHeightForDeathCheck);
     DriveArms(lean, m, deltaTime);
-    ApplyFix(deltaTime);
+    HoldPin(deltaTime);
 
     DecayLandNormals(deltaTime);
     nonFootLanded_ = false;

@@ -110,7 +110,7 @@ void ManDefaultCtrl25::ManualFixedUpdate(float deltaTime, bool pointerDown, floa
     if (HasLegs()) UpdateLegs(forceFactor_, deltaTime, m, lean * Mathf::Deg2Rad, pointerDown);
     CheckFall(roadCenter, goalHeightForDeathCheck);
     DriveArms(lean, m, deltaTime);
-    ApplyFix(deltaTime);
+    HoldPin(deltaTime);
 
     const float a = forceFactor_ * settings.tyreAccel * (lean - settings.tiltXAngleMin) /
                     (settings.tiltXAngleMax - settings.tiltXAngleMin);

@@ -36,11 +36,11 @@ void PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid
 
 void ManPivotFoot::CommonSettings::Fields(engine::FieldVisitor& v, bool gainsRequired) {
     Field(v, "autoControl", autoControl);
-    PidField(v, "hipsPid", hipsPid, gainsRequired);
-    PidField(v, "thighPid", thighPid, gainsRequired);
-    PidField(v, "shinPid", shinPid, gainsRequired);
-    PidField(v, "headPid", headPid, gainsRequired);
-    PidField(v, "forearmPid", forearmPid, gainsRequired);
+    ::PidField(v, "hipsPid", hipsPid, gainsRequired);
+    ::PidField(v, "thighPid", thighPid, gainsRequired);
+    ::PidField(v, "shinPid", shinPid, gainsRequired);
+    ::PidField(v, "headPid", headPid, gainsRequired);
+    ::PidField(v, "forearmPid", forearmPid, gainsRequired);
     Field(v, "effortDistance", effortDistance);
     Field(v, "inputSensitivityX", inputSensitivityX);
     Field(v, "inputSensitivityY", inputSensitivityY);
@@ -57,37 +57,6 @@ void ManPivotFoot::CommonSettings::Fields(engine::FieldVisitor& v, bool gainsReq
     Field(v, "landFactorThreshold", landFactorThreshold);
     Field(v, "forearmOffset", forearmOffset);
     Field(v, "forearmOffsetYDrag", forearmOffsetYDrag);
-}
-
-void ManPivotFoot::Fields(engine::FieldVisitor& v) {
-    Man::Fields(v);
-    Field(v, "hips", hips);
-    Field(v, "head", head);
-    Field(v, "thighL", thighL);
-    Field(v, "thighR", thighR);
-    Field(v, "lowerLegL", lowerLegL);
-    Field(v, "lowerLegR", lowerLegR);
-    Field(v, "upperArmL", upperArmL);
-    Field(v, "upperArmR", upperArmR);
-    Field(v, "forearmL", forearmL);
-    Field(v, "forearmR", forearmR);
-    Field(v, "footL", footL);
-    Field(v, "footR", footR);
-}
-
-std::array<const engine::ComponentRef<ManPart>*, 10> ManPivotFoot::Limbs() const {
-    return {&hips, &head, &thighL, &thighR, &lowerLegL, &lowerLegR, &upperArmL, &upperArmR, &forearmL, &forearmR};
-}
-
-Vector3 ManPivotFoot::CenterPosition() const { return hips ? hips->transform()->position() : Vector3(); }
-
-Vector3 ManPivotFoot::CenterVelocity() const { return hips && hips->Body() ? hips->Body()->velocity() : Vector3(); }
-
-std::vector<ArticulationBody*> ManPivotFoot::EnumerateBodies() const {
-    std::vector<ArticulationBody*> out;
-    for (const engine::ComponentRef<ManPart>* part : Limbs())
-        if (*part && (*part)->Body()) out.push_back((*part)->Body());
-    return out;
 }
 
 void ManPivotFoot::StartPivotFoot(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,
@@ -116,7 +85,7 @@ void ManPivotFoot::StartPivotFoot(IManLevel* level, const std::vector<engine::Ma
 
     forceFactor_ = 0;
     landNormalL_ = landNormalR_ = Vector3();
-    energy_ = CalcEnergy(*this);
+    energy_ = Man::CalcEnergy(*this);
     thighLength_ = Vector3::Distance(AnchorPosition(*thighL->Body()), AnchorPosition(*lowerLegL->Body()));
     shinLength_ = Vector3::Distance(AnchorPosition(*lowerLegL->Body()), footL->position());
     if (!(LegLength() > 0)) throw std::runtime_error(gameObject()->name() + ": the legs have no length");
@@ -125,18 +94,12 @@ void ManPivotFoot::StartPivotFoot(IManLevel* level, const std::vector<engine::Ma
     UpdateMassCenter();
 }
 
-void ManPivotFoot::ResetControllers() {
-    for (Pelmo::PidControllerRotation* c : {hipsPid_.get(), headPid_.get()}) c->Reset();
-    for (Pelmo::PidController1* c : {thighLPid_.get(), thighRPid_.get(), shinLPid_.get(), shinRPid_.get()}) c->Reset();
-    for (Pelmo::PidController3* c : {forearmLPid_.get(), forearmRPid_.get()}) c->Reset();
-}
-
 void ManPivotFoot::BeginStep(float deltaTime) {
     UpdateMassCenter();
     for (const engine::ComponentRef<ManPart>* part : Limbs())
         if (*part && (*part)->Body()) (*part)->ManualFixedUpdate(deltaTime);
     // Only a true solver blow-up trips this guard.
-    const float e = CalcEnergy(*this);
+    const float e = Man::CalcEnergy(*this);
     if (e - energy_ >= 1e10f && CenterBody()) {
         Pelmo::ArticulationBodyUtility::ResetVelocityBranch(CenterBody());
         engine::Log::Info("RESET: " + std::to_string(e - energy_));
@@ -196,17 +159,6 @@ void ManPivotFoot::DriveArms(float leanDeg, const Vector3& m, float deltaTime) {
         arm.forearm->Body()->AddForce(force);
         hips->Body()->AddForce(-force);
     }
-}
-
-void ManPivotFoot::ApplyFix(float deltaTime) {
-    if (fixPid_ && hips)
-        hips->Body()->AddForce(fixPid_->Update(hips->Body()->worldCenterOfMass(), fixPoint_, deltaTime));
-}
-
-void ManPivotFoot::Fix(Pelmo::PidSettings& pid) {
-    if (!hips) return;
-    fixPid_ = std::make_unique<Pelmo::PidController3>(pid);
-    fixPoint_ = hips->Body()->worldCenterOfMass();
 }
 
 void ManPivotFoot::DecayLandNormals(float deltaTime) {
@@ -269,9 +221,4 @@ void ManPivotFoot::OnHitBlade(ManPart* part, Blade* blade, const Vector3& contac
         Die(GetOwner<Player>(blade) ? CauseOfDeath::MyBlade : CauseOfDeath::OtherBlade);
     else
         PlaySe(Se::Break, contactPoint, LevelVibration::None);
-}
-
-void ManPivotFoot::ManualUpdate(float deltaTime, Transform* cameraTransform) {
-    for (const engine::ComponentRef<ManPart>* part : Limbs())
-        if (*part && (*part)->Body()) (*part)->ManualUpdate(deltaTime, cameraTransform, false);
 }

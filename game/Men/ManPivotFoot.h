@@ -12,10 +12,9 @@
 #include "framework/control/PidController3.h"
 #include "framework/control/PidControllerRotation.h"
 #include "framework/control/PidSettings.h"
-#include "game/Men/Man.h"
-#include "game/Men/ManPart.h"
+#include "game/Men/ManBiped.h"
 
-class ManPivotFoot : public Man {
+class ManPivotFoot : public ManBiped {
 public:
     // Settings both runners read; each runner's own record adds to these.
     struct CommonSettings {
@@ -39,38 +38,20 @@ public:
         void Fields(engine::FieldVisitor& v, bool gainsRequired);
     };
 
-    void Fields(engine::FieldVisitor& v) override;
-
-    ManPart* CenterPart() const override { return hips.get(); }
-    engine::ArticulationBody* CenterBody() const override { return hips ? hips->Body() : nullptr; }
-    Vector3 CenterPosition() const override;
-    Vector3 CenterVelocity() const override;
-    Vector3 LastMoveForward() const override { return lastMoveForward_; }
-    bool OnceLanded() const override { return onceLanded_; }
-    void ManualUpdate(float deltaTime, engine::Transform* cameraTransform) override;
     // Pins the hips where they are now.
-    void Fix(Pelmo::PidSettings& pid) override;
     void OnHitGround(ManPart* part, const Vector3& dv, const Vector3& contactPoint,
                      const Vector3& contactNormal) override;
     void OnHitBlade(ManPart* part, Blade* blade, const Vector3& contactPoint, const Vector3& contactNormal) override;
     void SetTiltMultiplier(float value) override { tiltMultiplier_ = value; }
-    std::vector<engine::ArticulationBody*> EnumerateBodies() const override;
 
-    float ForceFactor() const { return forceFactor_; }
     float TiltMultiplier() const { return tiltMultiplier_; }
     bool PivotIsL() const { return pivotIsL_; }
     int LastCase() const { return lastCase_; }
-    float ThighLength() const { return thighLength_; }
-    float ShinLength() const { return shinLength_; }
     // The leg gains in use this step (kp and ki follow the lean).
     const Pelmo::PidSettings& ThighGains() const { return *thighPidSettings_; }
     const Pelmo::PidSettings& ShinGains() const { return *shinPidSettings_; }
 
     // Author-set.
-    engine::ComponentRef<ManPart> hips, head, thighL, thighR, lowerLegL, lowerLegR, upperArmL, upperArmR, forearmL,
-        forearmR;
-    engine::ComponentRef<engine::Transform> footL, footR;
-
 protected:
     virtual CommonSettings& Common() = 0;
     virtual const CommonSettings& Common() const = 0;
@@ -88,9 +69,7 @@ protected:
     void DriveHipsAndHead(const engine::Quaternion& goal, const Vector3& moveForward, float deltaTime);
     void CheckFall(const Vector3& roadCenter, float goalHeightForDeathCheck);
     void DriveArms(float leanDeg, const Vector3& moveForward, float deltaTime);
-    void ApplyFix(float deltaTime);
     void DecayLandNormals(float deltaTime);
-    bool HasLegs() const { return hips && thighL && thighR && lowerLegL && lowerLegR; }
     // The mass centre's lead along hipsZ over a hip joint.
     float MassCenterLead(const ManPart& thigh, const Vector3& hipsZ) const;
     // kp and ki of the leg gains become the configured ones times `factor`.
@@ -102,24 +81,10 @@ protected:
     float LegLength() const { return thighLength_ + shinLength_; }
 
     std::unique_ptr<Pelmo::PidSettings> thighPidSettings_, shinPidSettings_;
-    std::unique_ptr<Pelmo::PidController1> thighLPid_, thighRPid_, shinLPid_, shinRPid_;
-    std::unique_ptr<Pelmo::PidControllerRotation> hipsPid_, headPid_;
-    std::unique_ptr<Pelmo::PidController3> forearmLPid_, forearmRPid_;
-    std::unique_ptr<Pelmo::PidController3> fixPid_;
-    Vector3 fixPoint_;
     bool prevUnderControl_ = false;
-    float forceFactor_ = 0;
-    float energy_ = 0;
-    float thighLength_ = 0, shinLength_ = 0;
     Vector3 landNormalL_, landNormalR_;
-    Vector3 lastMoveForward_;
     bool pivotIsL_ = false;
     float timeSinceLastLand_ = 0;
     float tiltMultiplier_ = 1;
-    bool onceLanded_ = false;
     int lastCase_ = -1;
-
-private:
-    std::array<const engine::ComponentRef<ManPart>*, 10> Limbs() const;
-    void ResetControllers();
 };
