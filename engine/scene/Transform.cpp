@@ -195,6 +195,18 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 
+Plane Transform::InverseTransformPlane(const Plane& worldPlane) const {
+    const Matrix4x4& m = localToWorldMatrix();
+    const Vector3& n = worldPlane.normal;
+    const Vector3 transposed{m(0, 0) * n.x + m(1, 0) * n.y + m(2, 0) * n.z,
+                             m(0, 1) * n.x + m(1, 1) * n.y + m(2, 1) * n.z,
+                             m(0, 2) * n.x + m(1, 2) * n.y + m(2, 2) * n.z};
+    Plane local;
+    local.normal = transposed.normalized();
+    local.distance = -Vector3::Dot(local.normal, InverseTransformPoint(n * -worldPlane.distance));
+    return local;
+}
+
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
     Update();
     Vector3 local = Quaternion::Inverse(worldRotation_) * v;

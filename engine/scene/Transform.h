@@ -59,6 +59,9 @@ public:
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
     Vector3 InverseTransformVector(const Vector3& v) const;
+    // A world plane in this transform's own space: its normal through the inverse transpose of world-to-local,
+    // so a cut through a scaled mesh stays the same cut.
+    Plane InverseTransformPlane(const Plane& worldPlane) const;
 
     void Translate(const Vector3& d, bool worldSpace = false);
     void Rotate(const Vector3& eulerDeg, bool worldSpace = false);

@@ -149,19 +149,9 @@ DynamicObstacle* DynamicObstacle::Cut(const engine::Plane& worldPlane) {
     if (isStaticMesh || !model_ || cutLevel_ >= maxCutLevel || cutCount_ >= maxCutCount) return nullptr;
     ++cutCount_;
 
-    // The plane in the mesh's own space: normals go through the inverse transpose of world-to-local.
-    Transform* meshTransform = MeshTransform();
-    const engine::Matrix4x4& m = meshTransform->localToWorldMatrix();
     const Vector3& n = worldPlane.normal;
-    const Vector3 localNormal =
-        Vector3(m(0, 0) * n.x + m(1, 0) * n.y + m(2, 0) * n.z, m(0, 1) * n.x + m(1, 1) * n.y + m(2, 1) * n.z,
-                m(0, 2) * n.x + m(1, 2) * n.y + m(2, 2) * n.z)
-            .normalized();
     const Vector3 worldPoint = n * -worldPlane.distance;
-    const Vector3 localPoint = meshTransform->InverseTransformPoint(worldPoint);
-    engine::Plane localPlane;
-    localPlane.normal = localNormal;
-    localPlane.distance = -Vector3::Dot(localNormal, localPoint);
+    const engine::Plane localPlane = MeshTransform()->InverseTransformPlane(worldPlane);
 
     auto front = std::make_shared<Pelmo::Model>(gameObject()->name() + "_f");
     auto back = std::make_shared<Pelmo::Model>(gameObject()->name() + "_b");

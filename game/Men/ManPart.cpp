@@ -214,19 +214,8 @@ bool ManPart::Damage(const Vector3& dv, const Vector3& contactPoint, const Vecto
 bool ManPart::Cut(const engine::Plane& worldPlane, bool noSeparatingForce) {
     if (cutLevel_ >= maxCutLevel || static_cast<int>(cutParts_.size()) >= maxCutCount) return false;
     if (!model_ || !body) return false;
-    // The plane in the mesh's own space: normals go through the inverse transpose of world-to-local.
-    Transform* meshTransform = MeshTransform();
-    const engine::Matrix4x4& m = meshTransform->localToWorldMatrix();
-    const Vector3& n = worldPlane.normal;
-    const Vector3 transposed{m(0, 0) * n.x + m(1, 0) * n.y + m(2, 0) * n.z,
-                             m(0, 1) * n.x + m(1, 1) * n.y + m(2, 1) * n.z,
-                             m(0, 2) * n.x + m(1, 2) * n.y + m(2, 2) * n.z};
-    const Vector3 localNormal = transposed.normalized();
-    const Vector3 worldPoint = n * -worldPlane.distance;
-    const Vector3 localPoint = meshTransform->InverseTransformPoint(worldPoint);
-    engine::Plane localPlane;
-    localPlane.normal = localNormal;
-    localPlane.distance = -Vector3::Dot(localNormal, localPoint);
+    const Vector3 worldPoint = worldPlane.normal * -worldPlane.distance;
+    const engine::Plane localPlane = MeshTransform()->InverseTransformPlane(worldPlane);
 
     auto front = std::make_shared<Pelmo::Model>(gameObject()->name() + "_f");
     auto back = std::make_shared<Pelmo::Model>(gameObject()->name() + "_b");
