@@ -5,11 +5,16 @@ A fresh data folder per run holds a saved record that owns and uses the characte
 course; a run counts as cleared when the course ends cleared within the given game time.
 
     python3 tools/men/bot_courses.py BUILD/halfpipe --men ManDefaultCtrl11 ManPolygon42 --seeds 10 --seconds 120
+
+With --times each cell also gives the mean time of the clearing attempt (from the level's start to the
+goal, the banner not counted) and the number of failed attempts before the clears, summed over the seeds:
+"10/10 31.2s 1f".
 """
 import argparse
 import concurrent.futures
 import json
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -52,7 +57,15 @@ def play(binary, base, work, man, level, seed, seconds, content):
                     folder, "--log", log] + extra, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(log, errors="replace") as f:
         text = f.read()
-    return man, level, seed, "LevelEnd:" in text
+    # The level-end line comes after the 3 s banner; failed attempts before the first clear are counted.
+    fails, attempt = 0, None
+    for kind, t in re.findall(r"^INFO: (LevelEnd|LevelFail): t=([0-9.]+)", text, re.M):
+        if kind == "LevelFail":
+            fails += 1
+        else:
+            attempt = float(t) - 3
+            break
+    return man, level, seed, attempt, fails
 
 
 def main():
@@ -64,19 +77,29 @@ def main():
     p.add_argument("--seconds", type=float, default=120)
     p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--content", help="a resource root searched first (templates being tuned)")
+    p.add_argument("--first", type=int, default=0, help="index of the first course played")
+    p.add_argument("--times", action="store_true", help="also the mean clearing time and the failed attempts")
     a = p.parse_args()
     work = tempfile.mkdtemp(prefix="bot_courses_")
     base = seed_folder(a.binary, work)
     results = {}
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         runs = [pool.submit(play, a.binary, base, work, m, lv, s, a.seconds, a.content)
-                for m in a.men for lv in range(a.levels) for s in range(1, a.seeds + 1)]
+                for m in a.men for lv in range(a.first, a.first + a.levels) for s in range(1, a.seeds + 1)]
         for r in concurrent.futures.as_completed(runs):
-            man, level, seed, cleared = r.result()
-            results.setdefault((man, level), []).append(cleared)
+            man, level, seed, attempt, fails = r.result()
+            results.setdefault((man, level), []).append((attempt, fails))
     for man in a.men:
-        row = ["%d/%d" % (sum(results[(man, lv)]), len(results[(man, lv)])) for lv in range(a.levels)]
-        print(man.ljust(18), " ".join(row))
+        row = []
+        for lv in range(a.first, a.first + a.levels):
+            runs = results[(man, lv)]
+            times = [t for t, _ in runs if t is not None]
+            cell = "%d/%d" % (len(times), len(runs))
+            if a.times:
+                mean = sum(times) / len(times) if times else 0
+                cell += " %.1fs %df" % (mean, sum(f for t, f in runs if t is not None))
+            row.append(cell)
+        print(man.ljust(18), " | ".join(row) if a.times else " ".join(row))
     shutil.rmtree(work)
 
 
