@@ -39,8 +39,9 @@ bool LostAPieceOf(const ManDefault& man, std::initializer_list<const ManPart*> p
     return false;
 }
 
-// Feet first the legs take the blow and at most an arm breaks; flat on his back or side the hips and
-// thighs may hit hard enough to break. A broken hips or thigh always means death by crash.
+// Feet first the legs take the blow and at most an arm breaks; flat on his back or side the body takes it
+// and something breaks, and the hips and thighs may hit hard enough to break. A broken hips or thigh always means death
+// by crash.
 TEST(ManDefaultImpact, DroppedFrom15UnitsDiesByCrashWhenTheHipsOrAThighBreak) {
     struct Case {
         engine::Vector3 euler;
@@ -67,11 +68,28 @@ TEST(ManDefaultImpact, DroppedFrom15UnitsDiesByCrashWhenTheHipsOrAThighBreak) {
             EXPECT_EQ(Played(h.level, "ガラスが割れる2", LevelVibration::Strong), man.Crashed())
                 << "the player's crash sounds and vibrates, " << where;
             EXPECT_FALSE(LostAPieceOf(man, {man.lowerLegL.get(), man.lowerLegR.get()})) << "lower legs never break";
-            EXPECT_GT(PieceCount(man), 0) << "a 15-unit drop breaks something, " << where;
+            if (c.flat) { EXPECT_GT(PieceCount(man), 0) << "a 15-unit drop on the body breaks something, " << where; }
             EXPECT_NEAR(TotalMass(man), mass, 1e-3f) << "cutting keeps the mass, " << where;
         }
     }
     EXPECT_GE(flatCrashes, 1) << "of 4 flat drops";
+}
+
+// Lying flat, a fall onto the body is a crash from 3 units but not from 1: the drop a collapse amounts to
+// is survived, a real fall is not.
+TEST(ManDefaultImpact, AFlatFallKillsFromThreeUnitsButNotFromOne) {
+    struct Case {
+        float height, pitch;
+        bool dies;
+    } cases[] = {{1, 90, false}, {1, -90, false}, {3, 90, true}, {3, -90, true}};
+    for (const Case& c : cases) {
+        engine::Random::InitState(5);
+        ManHarness h;
+        ManDefault& man = h.Spawn({0, c.height, 0}, engine::Quaternion::Euler(c.pitch, 0, 0));
+        h.Run(3, [](float) { return ManInput{}; });
+        EXPECT_EQ(man.Crashed(), c.dies) << "from " << c.height << ", pitch " << c.pitch;
+        EXPECT_EQ(man.Alive(), !c.dies) << "from " << c.height << ", pitch " << c.pitch;
+    }
 }
 
 struct HitCase {
@@ -93,7 +111,8 @@ TEST_P(ManDefaultHit, HardGroundHitOnALimb) {
     ASSERT_NE(part, nullptr);
     const float mass = part->Body()->mass();
     const Vector3 center = part->Body()->worldCenterOfMass();
-    man.OnHitGround(part, {0, 5, 0}, center + Vector3(0, -0.05f, 0), {0, 1, 0});
+    // A speed change of 7 units/s, as in a fall of 2.5 units onto the limb: past every limb's threshold.
+    man.OnHitGround(part, {0, 7, 0}, center + Vector3(0, -0.05f, 0), {0, 1, 0});
     EXPECT_EQ(part->CutPending(), c.cuts);
     EXPECT_EQ(!man.Alive(), c.kills);
     EXPECT_EQ(man.Crashed(), c.kills);

@@ -33,6 +33,7 @@ protected:
 };
 
 TEST_F(ManPartTest, DamageAddsSquaredSpeedChangesUntilTheThreshold) {
+    head->cutDamageThreshold = 1; // the part's own default, below the template's
     const Vector3 contact = head->Body()->worldCenterOfMass() + Vector3(0, 0.1f, 0);
     EXPECT_FALSE(head->Damage({0.8f, 0, 0}, contact, Vector3::down()));
     EXPECT_TRUE(head->Damage({0, 0.7f, 0}, contact, Vector3::down())) << "0.64 + 0.49 reaches 1";
