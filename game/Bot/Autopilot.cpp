@@ -49,6 +49,10 @@ void Autopilot::Fields(engine::FieldVisitor& v) {
     Field(v, "offsetGain", offsetGain);
     Field(v, "headingGain", headingGain);
     Field(v, "lean", lean);
+    Field(v, "sprint", sprint);
+    Field(v, "sprintLookAhead", sprintLookAhead);
+    Field(v, "straightAngle", straightAngle);
+    Field(v, "bendAngle", bendAngle);
     Field(v, "maxDrag", maxDrag);
     Field(v, "lookAhead", lookAhead);
     Field(v, "hazardLookAhead", hazardLookAhead);
@@ -70,6 +74,18 @@ Vector2 Autopilot::CalcDrag(const Vector3& position, const Vector3& moveForward,
     const float heading = flat == Vector3() ? 0.0f : Vector3::SignedAngle(aim, flat, up) * engine::Mathf::Deg2Rad;
     const float dragRight = std::clamp(-offsetGain * offset - headingGain * heading, -maxDrag, maxDrag);
     return {dragRight, std::clamp(lean, -maxDrag, maxDrag)};
+}
+
+float Autopilot::CalcDragUp(const Vector3& here, const Vector3& mid, const Vector3& far, float dragRight,
+                            bool gapAhead) const {
+    // The bend is read on the level: a road that dips into a gap or climbs a hill is still a straight.
+    auto flat = [](Vector3 v) { return Vector3(v.x, 0, v.z); };
+    const Vector3 first = flat(mid - here), second = flat(far - mid);
+    const float bend =
+        first.sqrMagnitude() < 1e-6f || second.sqrMagnitude() < 1e-6f ? 0.0f : Vector3::Angle(first, second);
+    const float curved = std::clamp((bend - straightAngle) / std::max(bendAngle - straightAngle, 1e-3f), 0.0f, 1.0f);
+    const float steering = std::clamp(2 * std::fabs(dragRight) / std::max(maxDrag, 1e-3f) - 1, 0.0f, 1.0f);
+    return gapAhead ? sprint : sprint + (lean - sprint) * std::max(curved, steering);
 }
 
 float Autopilot::CalcLane(const Vector3& position, const Quaternion& roadPose, const Vector3& roadCenter,
@@ -118,7 +134,7 @@ std::vector<Autopilot::Hazard> Autopilot::GatherHazards(const Level& level) cons
     return out;
 }
 
-Vector3 Autopilot::RoadAhead(const RouteTerrain& terrain, const Vector3& position) const {
+Vector3 Autopilot::RoadAhead(const RouteTerrain& terrain, const Vector3& position, float distance) const {
     const float s = terrain.GetParameterizedPosition(position);
     // Progress is the parameter over the route's end, so one unit of parameter tells where the route ends.
     const float progressPerUnit = terrain.GetProgress(1.0f);
@@ -128,7 +144,16 @@ Vector3 Autopilot::RoadAhead(const RouteTerrain& terrain, const Vector3& positio
     const float probe = std::min(s + 1.0f, end);
     const float unitLength = probe > s ? (terrain.GetRoadCenter(probe) - here).magnitude() / (probe - s) : 0.0f;
     if (unitLength <= 1e-4f) return terrain.GetRoadCenter(end);
-    return terrain.GetRoadCenter(std::min(s + lookAhead / unitLength, end));
+    return terrain.GetRoadCenter(std::min(s + distance / unitLength, end));
+}
+
+bool Autopilot::GapAhead(const RouteTerrain& terrain, const Vector3& position) const {
+    for (float d = 1; d <= sprintLookAhead * 0.5f; d += 1) {
+        const Vector3 c = RoadAhead(terrain, position, d);
+        float y = 0;
+        if (!Level::TryGetGroundY(c + Vector3(0, 3, 0), y, true) || y < c.y - 1.5f) return true;
+    }
+    return false;
 }
 
 Level* Autopilot::FindLevel() {
@@ -207,11 +232,16 @@ void Autopilot::Update() {
         return;
     }
     const Vector3 position = player->CenterPosition();
-    const Vector3 ahead = level->terrain ? RoadAhead(*level->terrain.get(), position) : level->RoadCenter();
+    const RouteTerrain* terrain = level->terrain.get();
+    const Vector3 ahead = terrain ? RoadAhead(*terrain, position, lookAhead) : level->RoadCenter();
     const float lane =
         CalcLane(position, level->RoadPose(), level->RoadCenter(), level->RoadWidth(), GatherHazards(*level));
-    Press(CalcDrag(position, player->LastMoveForward(), level->RoadPose(), level->RoadCenter(), level->RoadWidth(),
-                   ahead, lane));
+    Vector2 drag = CalcDrag(position, player->LastMoveForward(), level->RoadPose(), level->RoadCenter(),
+                            level->RoadWidth(), ahead, lane);
+    if (terrain)
+        drag.y = CalcDragUp(level->RoadCenter(), RoadAhead(*terrain, position, sprintLookAhead * 0.5f),
+                            RoadAhead(*terrain, position, sprintLookAhead), drag.x, GapAhead(*terrain, position));
+    Press(drag);
 }
 
 void Autopilot::Press(Vector2 drag) {

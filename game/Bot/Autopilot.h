@@ -1,8 +1,9 @@
 // The autopilot (the game's --bot): plays through the same pointer path a finger uses. It keeps one finger
 // on the screen while a level runs and drags it so that the man stays near the road's centre line and runs
 // towards the goal, reading only what a player sees: where the man is and where he heads relative to the
-// road. It steers around what a player sees standing in his way ahead: pillars that have risen, obstacles
-// and balls on the road, blades at running height. Between levels it lifts the finger, and it closes
+// road. Like a skilled player it drags up to sprint where the road runs straight and before gaps, and eases
+// off into tight bends. It steers around what a player sees standing in his way ahead: pillars that have risen,
+// obstacles and balls on the road, blades at running height. Between levels it lifts the finger, and it closes
 // advertisements with their close button as a player does. On the new-character offer it buys when the money
 // button can pay, and otherwise taps empty space to close the screen.
 #pragma once
@@ -28,8 +29,15 @@ public:
     // Sideways drag per road half-width of offset from the centre line, and per radian of heading error.
     float offsetGain = 2.5f;
     float headingGain = 1.0f;
-    // Constant upward drag: a steady lean, so the man runs rather than walks.
+    // The least upward drag, held in tight bends: a steady lean, so the man runs rather than walks.
     float lean = 0.1f;
+    // Upward drag where the road ahead runs straight: a skilled player's sprint, most of the way up the screen.
+    float sprint = 0.9f;
+    // How far ahead, in units, the road is read for bends, and the bend angles (degrees over that stretch)
+    // below which he sprints and beyond which he is back at the steady lean.
+    float sprintLookAhead = 16.0f;
+    float straightAngle = 6.0f;
+    float bendAngle = 20.0f;
     // The drag never goes further than this, in units of the screen's shorter side.
     float maxDrag = 0.45f;
     // How far ahead along the road, in units, the man is aimed at the centre line.
@@ -48,6 +56,12 @@ public:
                              const engine::Quaternion& roadPose, const engine::Vector3& roadCenter, float roadWidth,
                              const engine::Vector3& roadAhead, float lane = 0.0f) const;
 
+    // The upward drag for a man steered with `dragRight` on a road whose centre line runs through `here`, `mid`
+    // and `far` (the next `sprintLookAhead` units): the sprint on a straight and before a gap, easing off to
+    // the steady lean as the road bends ahead or as he steers harder than half the largest drag.
+    float CalcDragUp(const engine::Vector3& here, const engine::Vector3& mid, const engine::Vector3& far,
+                     float dragRight, bool gapAhead) const;
+
     // Something in the way: where it stands and how far around it reaches.
     struct Hazard {
         engine::Vector3 position;
@@ -59,8 +73,10 @@ public:
                    const engine::Vector3& roadCenter, float roadWidth, const std::vector<Hazard>& hazards) const;
 
 private:
-    // The centre line `lookAhead` units further along the road than `position`: the road a player sees ahead.
-    engine::Vector3 RoadAhead(const RouteTerrain& terrain, const engine::Vector3& position) const;
+    // The centre line `distance` units further along the road than `position`: the road a player sees ahead.
+    engine::Vector3 RoadAhead(const RouteTerrain& terrain, const engine::Vector3& position, float distance) const;
+    // The road has a hole within the next half `sprintLookAhead` units: a gap to be crossed at full speed.
+    bool GapAhead(const RouteTerrain& terrain, const engine::Vector3& position) const;
     Level* FindLevel();
     // What stands on the road of the level now.
     std::vector<Hazard> GatherHazards(const Level& level) const;

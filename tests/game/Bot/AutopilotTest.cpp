@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/Bot/Autopilot.h"
 
 using engine::Quaternion;
@@ -70,4 +72,38 @@ TEST(Autopilot, LaneRoundsTheNearestHazardAhead) {
                 << c.what;
         }
     }
+}
+
+// A skilled player's run: the sprint where the road ahead runs straight (or only dips and climbs) and
+// before a gap, easing off to the steady lean as the road bends ahead or as he steers hard.
+TEST(Autopilot, DragsUpOnStraightsAndBeforeGapsAndEasesOffInBendsAndHardSteering) {
+    Autopilot bot;
+    const float eightUnitsBend = 8.0f; // the middle and the far point lie sprintLookAhead / 2 apart
+    auto turned = [&](float degrees) {
+        const float a = degrees * engine::Mathf::Deg2Rad;
+        return Vector3(0, 0, eightUnitsBend) + Vector3(std::sin(a), 0, std::cos(a)) * eightUnitsBend;
+    };
+    const float halfway = (bot.straightAngle + bot.bendAngle) / 2;
+    struct Case {
+        const char* what;
+        Vector3 far;
+        float dragRight;
+        bool gap;
+        float expectedUp;
+    } cases[] = {
+        {"straight", {0, 0, 16}, 0, false, bot.sprint},
+        {"straight, dipping into a gap", {0, -3, 16}, 0, false, bot.sprint},
+        {"a gentle bend", turned(bot.straightAngle * 0.5f), 0, false, bot.sprint},
+        {"a tight bend", turned(bot.bendAngle + 10), 0, false, bot.lean},
+        {"half way between", turned(halfway), 0, false, (bot.sprint + bot.lean) / 2},
+        {"a tight bend before a gap", turned(bot.bendAngle + 10), 0, true, bot.sprint},
+        {"steering at half the largest drag", {0, 0, 16}, bot.maxDrag * 0.5f, false, bot.sprint},
+        {"steering at the largest drag", {0, 0, 16}, -bot.maxDrag, false, bot.lean},
+        {"steering at three quarters", {0, 0, 16}, bot.maxDrag * 0.75f, false, (bot.sprint + bot.lean) / 2},
+    };
+    const Vector3 here(3, 1, 7);
+    for (const Case& c : cases)
+        EXPECT_NEAR(bot.CalcDragUp(here, here + Vector3(0, 0, eightUnitsBend), here + c.far, c.dragRight, c.gap),
+                    c.expectedUp, 1e-3f)
+            << c.what;
 }
