@@ -244,14 +244,16 @@ void Man::ReplaceMaterialsSub(Transform& node, const std::vector<MaterialPtr>& m
 
 void Man::StartPhysics() {
     const float global = engine::Physics::sleepThreshold();
-    for (ArticulationBody* b : EnumerateBodies()) {
+    EnumerateBodies(bodies_);
+    for (ArticulationBody* b : bodies_) {
         if (b->IsSleeping()) b->WakeUp();
         if (b->sleepThreshold() > global) b->setSleepThreshold(global);
     }
 }
 
 void Man::StopPhysics() {
-    for (ArticulationBody* b : EnumerateBodies()) {
+    EnumerateBodies(bodies_);
+    for (ArticulationBody* b : bodies_) {
         if (!b->IsSleeping()) b->Sleep();
         b->setSleepThreshold(engine::Mathf::MaxValue);
     }
@@ -265,7 +267,8 @@ void Man::UpdateMassCenter() {
 void Man::UpdateMassCenter(float& massSum) {
     massSum = 0;
     Vector3 weighted;
-    for (ArticulationBody* b : EnumerateBodies()) {
+    EnumerateBodies(bodies_);
+    for (ArticulationBody* b : bodies_) {
         massSum += b->mass();
         weighted += b->worldCenterOfMass() * b->mass();
     }

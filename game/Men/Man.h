@@ -61,8 +61,9 @@ public:
     virtual void OnHitBlade(ManPart* part, Blade* blade, const Vector3& contactPoint, const Vector3& contactNormal) {}
     virtual void OnHitBladeTrigger(ManPart* part, Blade* blade) {}
     virtual void SetTiltMultiplier(float value) {}
-    // The bodies of the live parts, in a fixed order.
-    virtual std::vector<engine::ArticulationBody*> EnumerateBodies() const = 0;
+    // The bodies of the live parts, in a fixed order, into `out` (cleared first; its storage is reused, so
+    // a caller that keeps the vector asks every step without allocating).
+    virtual void EnumerateBodies(std::vector<engine::ArticulationBody*>& out) const = 0;
 
     // The character template "Men/" + name and its Man, or null when there is no such template.
     // A template that exists but is malformed throws engine::ResourceError naming the file.
@@ -151,6 +152,7 @@ private:
     void ReplaceMaterialsSub(engine::Transform& node, const std::vector<engine::MaterialPtr>& materials);
 
     Vector3 massCenter_;
+    std::vector<engine::ArticulationBody*> bodies_; // EnumerateBodies' list, kept for the mass centre
     bool goaled_ = false;
     bool alive_ = false;
     bool crashed_ = false;

@@ -182,6 +182,7 @@ struct PhysicsWorld {
     uint64_t articulationStructureVersion = 0; // the scene structure the articulations' parents were last checked in
     ColliderGroups groups;
     ReportScratch reports;
+    std::vector<RaycastHit> castHits; // Raycast's own list, kept so that a cast allocates nothing
 
     void Add(Collider* c);
     void Remove(Collider* c);
