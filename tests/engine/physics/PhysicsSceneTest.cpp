@@ -115,6 +115,15 @@ TEST_F(PhysicsSceneTest, RaycastAllReturnsEveryStackedColliderAndHonoursMasks) {
     EXPECT_NEAR(all[2].point.y, 0.5f, 1e-3);
     auto masked = physics().RaycastAll({0, 100, 0}, {0, -1, 0}, Mathf::MaxValue, ~LayerMask::Bit(2));
     EXPECT_EQ(masked.size(), 2u);
+    // A kept list is emptied first: the second cast leaves only its own hits.
+    std::vector<RaycastHit> kept;
+    physics().RaycastAll({0, 100, 0}, {0, -1, 0}, kept);
+    physics().RaycastAll({0, 100, 0}, {0, -1, 0}, kept, Mathf::MaxValue, ~LayerMask::Bit(2));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].collider, masked[0].collider);
+    EXPECT_EQ(kept[1].collider, masked[1].collider);
+    physics().RaycastAll({0, 100, 0}, {0, 0, 0}, kept); // no direction: nothing
+    EXPECT_TRUE(kept.empty());
     RaycastHit hit;
     EXPECT_TRUE(physics().Raycast({0, 100, 0}, {0, -1, 0}, hit, 200, LayerMask::Bit(0)));
     EXPECT_NEAR(hit.point.y, 0.5f, 1e-3);
@@ -128,6 +137,11 @@ TEST_F(PhysicsSceneTest, SphereCastAllFindsCollidersNearThePath) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_GT(hits[0].distance, 8.5f);
     EXPECT_LT(hits[0].distance, 10.0f);
+    std::vector<RaycastHit> kept(3);
+    physics().SphereCastAll({0, 0, 0}, 0.6f, {0, 0, 1}, kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].collider, hits[0].collider);
+    EXPECT_EQ(kept[0].distance, hits[0].distance);
 }
 
 TEST_F(PhysicsSceneTest, NonFiniteInputIsRejectedAndTheWorldStaysClean) {
