@@ -101,7 +101,6 @@ public:
     // Leg kinematics in the leg plane: y is the depth below the hip, z the distance ahead, angles in
     // radians from straight down towards ahead; the knee angle is relative to the thigh.
     static float CalcHipsAngleF(float a, float b, float t, float s, float y, float z);
-    static float CalcHipsAngleFPrime(float a, float b, float t, float s, float y, float z);
     static void CalcHipsAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
                                     float tolerance, int maxIteration);
     static float CalcHipsAngle(float hipsAngle, float kneeAngle, float thighLength, float shinLength, float height,

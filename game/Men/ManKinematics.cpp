@@ -15,26 +15,47 @@ using engine::ArticulationBody;
 using engine::Transform;
 using engine::Vector3;
 
-float Man::CalcHipsAngleF(float a, float b, float t, float s, float y, float z) {
-    return a * a + b * b + 2 * a * b * std::cos(s) - 2 * y * (a * std::cos(t) + b * std::cos(t + s)) -
-           2 * z * (a * std::sin(t) + b * std::sin(t + s)) + y * y + z * z;
+namespace {
+
+// The sines and cosines that the hip function and its derivative share at one hip angle t (s the knee's):
+// Newton's step takes the derivative where the function was last evaluated, so each angle is taken once.
+struct HipsTrig {
+    HipsTrig(float t, float s) : ct(std::cos(t)), st(std::sin(t)), cts(std::cos(t + s)), sts(std::sin(t + s)) {}
+    float ct, st, cts, sts;
+};
+
+// The leading terms of the hip function, which do not depend on t (summed first, as in the whole sum).
+float HipsLead(float a, float b, float s) { return a * a + b * b + 2 * a * b * std::cos(s); }
+
+float HipsF(float lead, const HipsTrig& g, float a, float b, float y, float z) {
+    return lead - 2 * y * (a * g.ct + b * g.cts) - 2 * z * (a * g.st + b * g.sts) + y * y + z * z;
 }
 
-float Man::CalcHipsAngleFPrime(float a, float b, float t, float s, float y, float z) {
-    return 2 * y * (a * std::sin(t) + b * std::sin(t + s)) - 2 * z * (a * std::cos(t) + b * std::cos(t + s));
+float HipsFPrime(const HipsTrig& g, float a, float b, float y, float z) {
+    return 2 * y * (a * g.st + b * g.sts) - 2 * z * (a * g.ct + b * g.cts);
+}
+
+} // namespace
+
+float Man::CalcHipsAngleF(float a, float b, float t, float s, float y, float z) {
+    return HipsF(HipsLead(a, b, s), HipsTrig(t, s), a, b, y, z);
 }
 
 void Man::CalcHipsAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
                               float tolerance, int maxIteration) {
-    float f = CalcHipsAngleF(a, b, t0, s, y, z);
+    const float lead = HipsLead(a, b, s);
+    HipsTrig trig(t0, s);
+    float f = HipsF(lead, trig, a, b, y, z);
     error = std::fabs(f);
     t = t0;
     if (maxIteration < 1) return;
     while (error >= tolerance) {
-        const float next = t - f / CalcHipsAngleFPrime(a, b, t, s, y, z);
-        const float fNext = CalcHipsAngleF(a, b, next, s, y, z);
+        const float next = t - f / HipsFPrime(trig, a, b, y, z);
+        const HipsTrig nextTrig(next, s);
+        const float fNext = HipsF(lead, nextTrig, a, b, y, z);
         if (!(std::fabs(next) <= engine::Mathf::PI) || !(std::fabs(fNext) <= error)) return;
         t = next;
+        trig = nextTrig;
         f = fNext;
         error = std::fabs(fNext);
         if (--maxIteration == 0) return;
