@@ -86,6 +86,23 @@ TEST_F(PhysicsSceneTest, SphereLandingOnMeshBeginsOnceThenStays) {
     EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02);
 }
 
+TEST_F(PhysicsSceneTest, ColliderLeavesTheStaticWorldWhenGivenABodyAndComesBackWithout) {
+    GameObject* ball = Ball({0, 3, 0});
+    physics().Simulate(1.0f / 60); // a static object of its own
+    auto* rb = ball->AddComponent<Rigidbody>();
+    for (int i = 0; i < 30; ++i) physics().Simulate(1.0f / 60);
+    const float fallen = ball->transform()->position().y;
+    EXPECT_LT(fallen, 2.0f); // no static copy left behind holds it up
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 100, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, fallen + 0.5f, 1e-3);
+    rb->setEnabled(false);
+    for (int i = 0; i < 30; ++i) physics().Simulate(1.0f / 60);
+    EXPECT_EQ(ball->transform()->position().y, fallen); // static again, where the body left it
+    ASSERT_TRUE(physics().Raycast({0, 100, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, fallen + 0.5f, 1e-3);
+}
+
 TEST_F(PhysicsSceneTest, TriggerEnteredOnceReportsBothSides) {
     GameObject* zone = GameObject::Create("Zone", scene);
     zone->transform()->setPosition({0, 0, 0});
