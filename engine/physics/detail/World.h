@@ -163,7 +163,7 @@ struct ReportScratch {
     std::vector<ContactRecord> contacts;
     std::vector<std::pair<uint64_t, uint64_t>> touching, triggering; // pairs in contact after the last step
     std::vector<std::pair<uint64_t, uint64_t>> previousTouching, previousTriggering;
-    std::vector<Handle<Component>> receivers;
+    std::vector<Component*> receivers;
     Collision onA, onB;
 };
 

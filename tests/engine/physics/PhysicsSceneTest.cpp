@@ -32,6 +32,16 @@ struct Recorder : Component {
     void OnTriggerEnter(Collider*) override { events.push_back("trigger"); }
 };
 
+// On its first report it destroys another component at once.
+struct Destroyer : Component {
+    HP_COMPONENT(Destroyer)
+    Component* victim = nullptr;
+    void OnCollisionEnter(const Collision&) override {
+        if (victim) DestroyImmediate(victim);
+        victim = nullptr;
+    }
+};
+
 class PhysicsSceneTest : public ::testing::Test {
 protected:
     void SetUp() override { scene = SceneManager::CreateScene("physics"); }
@@ -101,6 +111,19 @@ TEST_F(PhysicsSceneTest, ColliderLeavesTheStaticWorldWhenGivenABodyAndComesBackW
     EXPECT_EQ(ball->transform()->position().y, fallen); // static again, where the body left it
     ASSERT_TRUE(physics().Raycast({0, 100, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, fallen + 0.5f, 1e-3);
+}
+
+TEST_F(PhysicsSceneTest, AReceiverDestroyedAtOnceDuringTheReportsIsNotCalled) {
+    Ground();
+    GameObject* ball = Ball({0, 0.6f, 0});
+    ball->AddComponent<Rigidbody>();
+    auto* destroyer = ball->AddComponent<Destroyer>();
+    destroyer->victim = ball->AddComponent<Recorder>(); // would be called next
+    auto* after = ball->AddComponent<Recorder>();
+    for (int i = 0; i < 30; ++i) physics().Simulate(1.0f / 60);
+    ASSERT_FALSE(after->events.empty()); // those after it still hear every report
+    EXPECT_EQ(after->events.front(), "enter");
+    EXPECT_EQ(ball->GetComponents<Recorder>().size(), 1u);
 }
 
 TEST_F(PhysicsSceneTest, TriggerEnteredOnceReportsBothSides) {
