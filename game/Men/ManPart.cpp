@@ -13,6 +13,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/scene/StructureVersion.h"
 #include "framework/mesh/ModelGenerator.h"
 #include "game/Level/Blade.h"
 #include "game/Level/Goal.h"
@@ -178,11 +179,21 @@ void ManPart::ManualFixedUpdate(float deltaTime) {
 void ManPart::OnCollisionEnter(const engine::Collision& c) { ReportCollision(c, true); }
 void ManPart::OnCollisionStay(const engine::Collision& c) { ReportCollision(c, false); }
 
+Ground* ManPart::GroundAbove(const GameObject* other) {
+    const uint64_t structure = engine::StructureVersion::Current();
+    if (other != groundAsked_ || structure != groundStructure_) {
+        groundAsked_ = other;
+        groundStructure_ = structure;
+        ground_ = other->GetComponentInParent<Ground>();
+    }
+    return ground_;
+}
+
 void ManPart::ReportCollision(const engine::Collision& c, bool entering) {
     if (!owner_ || !c.collider || c.contacts.empty()) return;
     const engine::ContactPoint& contact = c.contacts.front();
     GameObject* other = c.collider->gameObject();
-    if (Ground* ground = other->GetComponentInParent<Ground>()) {
+    if (Ground* ground = GroundAbove(other)) {
         const bool isFoot =
             footCollider && (contact.thisCollider == footCollider.get() || contact.otherCollider == footCollider.get());
         if (entering) {
