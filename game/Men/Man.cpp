@@ -155,7 +155,8 @@ void Man::PlayFootSound(float relativeSpeed) {
 
 void Man::PlayTyreSound(float relativeSpeed) {
     if (!level_) return;
-    const std::string clip = "砂の上を歩く_" + std::to_string(engine::Random::Range(0, 4));
+    static const std::string kSand[4] = {"砂の上を歩く_0", "砂の上を歩く_1", "砂の上を歩く_2", "砂の上を歩く_3"};
+    const std::string& clip = kSand[engine::Random::Range(0, 4)];
     const float volume = 12 * std::log10(relativeSpeed) - 24;
     const float pitch = 0.0875f * std::sqrt(relativeSpeed) + 0.125f;
     level_->PlaySe(this, clip, std::min(volume, 0.0f), pitch, CenterPosition(), false, LevelVibration::None, false);
