@@ -35,15 +35,9 @@ float HipsFPrime(const HipsTrig& g, float a, float b, float y, float z) {
     return 2 * y * (a * g.st + b * g.sts) - 2 * z * (a * g.ct + b * g.cts);
 }
 
-} // namespace
-
-float Man::CalcHipsAngleF(float a, float b, float t, float s, float y, float z) {
-    return HipsF(HipsLead(a, b, s), HipsTrig(t, s), a, b, y, z);
-}
-
-void Man::CalcHipsAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
-                              float tolerance, int maxIteration) {
-    const float lead = HipsLead(a, b, s);
+// Man::CalcHipsAngleNewton with the leading terms given: the solver's starts share them.
+void HipsNewton(float& t, float& error, float lead, float a, float b, float s, float y, float z, float t0,
+                float tolerance, int maxIteration) {
     HipsTrig trig(t0, s);
     float f = HipsF(lead, trig, a, b, y, z);
     error = std::fabs(f);
@@ -62,13 +56,25 @@ void Man::CalcHipsAngleNewton(float& t, float& error, float a, float b, float s,
     }
 }
 
+} // namespace
+
+float Man::CalcHipsAngleF(float a, float b, float t, float s, float y, float z) {
+    return HipsF(HipsLead(a, b, s), HipsTrig(t, s), a, b, y, z);
+}
+
+void Man::CalcHipsAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
+                              float tolerance, int maxIteration) {
+    HipsNewton(t, error, HipsLead(a, b, s), a, b, s, y, z, t0, tolerance, maxIteration);
+}
+
 float Man::CalcHipsAngle(float hipsAngle, float kneeAngle, float thighLength, float shinLength, float height,
                          float zOffset) {
+    const float lead = HipsLead(thighLength, shinLength, kneeAngle);
     float best = -engine::Mathf::PI, bestError = engine::Mathf::MaxValue;
     for (int i = 0; i <= 8 && bestError >= 1e-6f; ++i) {
         float t = 0, error = 0;
-        CalcHipsAngleNewton(t, error, thighLength, shinLength, kneeAngle, height, zOffset,
-                            (static_cast<float>(i) / 4 - 1) * engine::Mathf::PI, 1e-6f, 12);
+        HipsNewton(t, error, lead, thighLength, shinLength, kneeAngle, height, zOffset,
+                   (static_cast<float>(i) / 4 - 1) * engine::Mathf::PI, 1e-6f, 12);
         if (error < bestError) {
             best = t;
             bestError = error;
