@@ -280,7 +280,9 @@ float Man::CalcEnergy(const Man& man) {
     const float gy = engine::Physics::gravity().y;
     float sum = 0;
     for (ArticulationBody* b : man.energyBodies_.Get(*man.gameObject())) {
-        if (!b->isActiveAndEnabled()) continue;
+        // The list is collected again whenever an object turns inactive or is destroyed, so of
+        // isActiveAndEnabled only the body's own switch is left to ask.
+        if (!b->enabled()) continue;
         const Vector3 v = b->velocity(), w = b->angularVelocity(), i = b->inertiaTensor();
         const float m = b->mass();
         sum += m * v.sqrMagnitude() + i.x * w.x * w.x + i.y * w.y * w.y + i.z * w.z * w.z -
