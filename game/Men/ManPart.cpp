@@ -168,12 +168,21 @@ void ManPart::UpdateCollider() {
 }
 
 void ManPart::ManualFixedUpdate(float deltaTime) {
-    if (!body) return;
+    ArticulationBody* b = body.get();
+    if (!b) return;
     const float k = engine::Mathf::Clamp01(velocitySmoothing * deltaTime);
-    smoothedVelocity_ += (body->velocity() - smoothedVelocity_) * k;
-    if (body->velocity().magnitude() > 100) body->setVelocity({});
-    if (body->angularVelocity().magnitude() > 100) body->setAngularVelocity({});
-    lastVelocity_ = body->velocity();
+    const Vector3 v = b->velocity();
+    smoothedVelocity_ += (v - smoothedVelocity_) * k;
+    bool stopped = false; // a stopped body reads its velocity again: stopping its spin moves it too
+    if (v.magnitude() > 100) {
+        b->setVelocity({});
+        stopped = true;
+    }
+    if (b->angularVelocity().magnitude() > 100) {
+        b->setAngularVelocity({});
+        stopped = true;
+    }
+    lastVelocity_ = stopped ? b->velocity() : v;
 }
 
 void ManPart::OnCollisionEnter(const engine::Collision& c) { ReportCollision(c, true); }
