@@ -430,8 +430,8 @@ void ArticulationBody::AddForce(const Vector3& f, ForceMode mode) {
 void ArticulationBody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode mode) {
     if (!CheckFinite(f, "force") || !CheckFinite(p, "force position")) return;
     AddForce(f, mode);
-    bool scaled = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
-    Vector3 t = Vector3::Cross(p - worldCenterOfMass(), f) * (scaled ? mass_ : 1.0f);
+    Vector3 t = Vector3::Cross(p - worldCenterOfMass(), f);
+    if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) t = t * mass_;
     if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange)
         pendingAngularImpulse += t;
     else

@@ -56,7 +56,7 @@ bool Accepts(const btCollisionObject* o, int32_t layerMask, bool hitTriggers) {
 
 // Nearest hit per collider: a cast meets few colliders, so a flat list searched in turn is enough.
 struct HitTable {
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit>& hits;
     void Add(const btCollisionObject* o, int child, float distance, const Vector3& point, const Vector3& normal) {
         auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
         if (!tag) return;
@@ -69,16 +69,16 @@ struct HitTable {
             *it = {c, point, normal, distance};
     }
     // Nearest first; colliders at the same distance in registration order.
-    std::vector<RaycastHit> Sorted() {
+    void Sort() {
         std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) {
             if (x.distance != y.distance) return x.distance < y.distance;
             return x.collider->physicsId() < y.collider->physicsId();
         });
-        return std::move(hits);
     }
 };
 
 struct RayHits : btCollisionWorld::RayResultCallback {
+    explicit RayHits(std::vector<RaycastHit>& hits) : table{hits} {}
     int32_t mask;
     bool triggers;
     Vector3 from, dir;
@@ -98,6 +98,7 @@ struct RayHits : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepHits : btCollisionWorld::ConvexResultCallback {
+    explicit SweepHits(std::vector<RaycastHit>& hits) : table{hits} {}
     int32_t mask;
     bool triggers;
     float length;
@@ -132,22 +133,31 @@ float CastLength(PhysicsWorld& w, const Vector3& origin, float maxDistance) {
 
 std::vector<RaycastHit> PhysicsScene::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                                  int32_t layerMask, bool hitTriggers) {
+    std::vector<RaycastHit> hits;
+    RaycastAll(origin, direction, hits, maxDistance, layerMask, hitTriggers);
+    return hits;
+}
+
+void PhysicsScene::RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
+                              float maxDistance, int32_t layerMask, bool hitTriggers) {
+    hits.clear();
     Vector3 dir = direction.normalized();
-    if (dir == Vector3() || !origin.IsFinite() || !(maxDistance > 0)) return {};
+    if (dir == Vector3() || !origin.IsFinite() || !(maxDistance > 0)) return;
     world_->Sync();
-    RayHits cb;
+    RayHits cb(hits);
     cb.mask = layerMask;
     cb.triggers = hitTriggers;
     cb.from = origin;
     cb.dir = dir;
     cb.length = CastLength(*world_, origin, maxDistance);
     world_->world->rayTest(bt::V(origin), bt::V(origin + dir * cb.length), cb);
-    return cb.table.Sorted();
+    cb.table.Sort();
 }
 
 bool PhysicsScene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                            int32_t layerMask, bool hitTriggers) {
-    auto all = RaycastAll(origin, direction, maxDistance, layerMask, hitTriggers);
+    std::vector<RaycastHit>& all = world_->castHits;
+    RaycastAll(origin, direction, all, maxDistance, layerMask, hitTriggers);
     if (all.empty()) return false;
     hit = all.front();
     return true;
@@ -155,10 +165,19 @@ bool PhysicsScene::Raycast(const Vector3& origin, const Vector3& direction, Rayc
 
 std::vector<RaycastHit> PhysicsScene::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                                     float maxDistance, int32_t layerMask, bool hitTriggers) {
+    std::vector<RaycastHit> hits;
+    SphereCastAll(origin, radius, direction, hits, maxDistance, layerMask, hitTriggers);
+    return hits;
+}
+
+void PhysicsScene::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
+                                 std::vector<RaycastHit>& hits, float maxDistance, int32_t layerMask,
+                                 bool hitTriggers) {
+    hits.clear();
     Vector3 dir = direction.normalized();
-    if (dir == Vector3() || !origin.IsFinite() || !(radius >= 0) || !(maxDistance > 0)) return {};
+    if (dir == Vector3() || !origin.IsFinite() || !(radius >= 0) || !(maxDistance > 0)) return;
     world_->Sync();
-    SweepHits cb;
+    SweepHits cb(hits);
     cb.mask = layerMask;
     cb.triggers = hitTriggers;
     cb.length = CastLength(*world_, origin, maxDistance);
@@ -166,7 +185,7 @@ std::vector<RaycastHit> PhysicsScene::SphereCastAll(const Vector3& origin, float
     btTransform from(btQuaternion::getIdentity(), bt::V(origin));
     btTransform to(btQuaternion::getIdentity(), bt::V(origin + dir * cb.length));
     world_->world->convexSweepTest(&sphere, from, to, cb, 0);
-    return cb.table.Sorted();
+    cb.table.Sort();
 }
 
 } // namespace engine

@@ -44,6 +44,13 @@ public:
     std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                           float maxDistance = Mathf::Infinity, int32_t layerMask = LayerMask::kAll,
                                           bool hitTriggers = true);
+    // The same casts into `hits`, cleared first: a caller that keeps its vector from step to step casts
+    // without allocating.
+    void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
+                    float maxDistance = Mathf::Infinity, int32_t layerMask = LayerMask::kAll, bool hitTriggers = true);
+    void SphereCastAll(const Vector3& origin, float radius, const Vector3& direction, std::vector<RaycastHit>& hits,
+                       float maxDistance = Mathf::Infinity, int32_t layerMask = LayerMask::kAll,
+                       bool hitTriggers = true);
 
     PhysicsWorld& world() { return *world_; }
 

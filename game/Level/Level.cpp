@@ -236,8 +236,9 @@ bool Level::TryGetGroundY(const Vector3& p, float& y, bool excludeGoal, engine::
     y = kNoHeight;
     engine::Scene* s = SceneOrActive(scene);
     if (!s) return false;
-    const std::vector<engine::RaycastHit> hits =
-        engine::PhysicsScene::Of(s).RaycastAll(p, Vector3(0, -1, 0), engine::Mathf::Infinity);
+    // The camera asks every frame: the list is kept so that the cast allocates nothing.
+    thread_local std::vector<engine::RaycastHit> hits;
+    engine::PhysicsScene::Of(s).RaycastAll(p, Vector3(0, -1, 0), hits, engine::Mathf::Infinity);
     const engine::RaycastHit* nearest = nullptr;
     for (const engine::RaycastHit& hit : hits) {
         if (!GetOwner<Ground>(hit.collider)) continue;
@@ -265,10 +266,9 @@ void Level::CheckPositionalDeath(IPlayer& person, float deathRelativeHeight, flo
     const Vector3 velocity = person.CenterVelocity();
     if (!(massCenter.y < roadCenter_.y + deathRelativeHeight && velocity.y < 0)) return;
     // Falling below the road: it lives only if it is heading for some ground to land on.
-    const std::vector<engine::RaycastHit> hits =
-        engine::PhysicsScene::Of(gameObject()->scene())
-            .SphereCastAll(massCenter, sphereCastRadius, velocity, engine::Mathf::Infinity);
-    for (const engine::RaycastHit& hit : hits)
+    engine::PhysicsScene::Of(gameObject()->scene())
+        .SphereCastAll(massCenter, sphereCastRadius, velocity, fallHits_, engine::Mathf::Infinity);
+    for (const engine::RaycastHit& hit : fallHits_)
         if (GetOwner<Ground>(hit.collider)) return;
     person.Die(Man::CauseOfDeath::Fall);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Reference.h"
 #include "engine/scene/TemplateFault.h"
@@ -163,5 +164,6 @@ private:
     std::unique_ptr<Pelmo::AsyncModelProcessor> asyncModelProcessor_;
     std::vector<engine::Handle<DynamicObstacle>> obstacles_;
     std::vector<engine::Handle<DynamicObstacleGenerator>> obstacleGenerators_;
+    std::vector<engine::RaycastHit> fallHits_; // the fall check's sphere cast, kept from step to step
     std::vector<engine::Handle<CannonPillar>> cannonPillars_;
 };

@@ -155,7 +155,8 @@ void Man::PlayFootSound(float relativeSpeed) {
 
 void Man::PlayTyreSound(float relativeSpeed) {
     if (!level_) return;
-    const std::string clip = "砂の上を歩く_" + std::to_string(engine::Random::Range(0, 4));
+    static const std::string kSand[4] = {"砂の上を歩く_0", "砂の上を歩く_1", "砂の上を歩く_2", "砂の上を歩く_3"};
+    const std::string& clip = kSand[engine::Random::Range(0, 4)];
     const float volume = 12 * std::log10(relativeSpeed) - 24;
     const float pitch = 0.0875f * std::sqrt(relativeSpeed) + 0.125f;
     level_->PlaySe(this, clip, std::min(volume, 0.0f), pitch, CenterPosition(), false, LevelVibration::None, false);
@@ -244,14 +245,16 @@ void Man::ReplaceMaterialsSub(Transform& node, const std::vector<MaterialPtr>& m
 
 void Man::StartPhysics() {
     const float global = engine::Physics::sleepThreshold();
-    for (ArticulationBody* b : EnumerateBodies()) {
+    EnumerateBodies(bodies_);
+    for (ArticulationBody* b : bodies_) {
         if (b->IsSleeping()) b->WakeUp();
         if (b->sleepThreshold() > global) b->setSleepThreshold(global);
     }
 }
 
 void Man::StopPhysics() {
-    for (ArticulationBody* b : EnumerateBodies()) {
+    EnumerateBodies(bodies_);
+    for (ArticulationBody* b : bodies_) {
         if (!b->IsSleeping()) b->Sleep();
         b->setSleepThreshold(engine::Mathf::MaxValue);
     }
@@ -265,7 +268,8 @@ void Man::UpdateMassCenter() {
 void Man::UpdateMassCenter(float& massSum) {
     massSum = 0;
     Vector3 weighted;
-    for (ArticulationBody* b : EnumerateBodies()) {
+    EnumerateBodies(bodies_);
+    for (ArticulationBody* b : bodies_) {
         massSum += b->mass();
         weighted += b->worldCenterOfMass() * b->mass();
     }
@@ -276,7 +280,9 @@ float Man::CalcEnergy(const Man& man) {
     const float gy = engine::Physics::gravity().y;
     float sum = 0;
     for (ArticulationBody* b : man.energyBodies_.Get(*man.gameObject())) {
-        if (!b->isActiveAndEnabled()) continue;
+        // The list is collected again whenever an object turns inactive or is destroyed, so of
+        // isActiveAndEnabled only the body's own switch is left to ask.
+        if (!b->enabled()) continue;
         const Vector3 v = b->velocity(), w = b->angularVelocity(), i = b->inertiaTensor();
         const float m = b->mass();
         sum += m * v.sqrMagnitude() + i.x * w.x * w.x + i.y * w.y * w.y + i.z * w.z * w.z -

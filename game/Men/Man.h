@@ -61,8 +61,9 @@ public:
     virtual void OnHitBlade(ManPart* part, Blade* blade, const Vector3& contactPoint, const Vector3& contactNormal) {}
     virtual void OnHitBladeTrigger(ManPart* part, Blade* blade) {}
     virtual void SetTiltMultiplier(float value) {}
-    // The bodies of the live parts, in a fixed order.
-    virtual std::vector<engine::ArticulationBody*> EnumerateBodies() const = 0;
+    // The bodies of the live parts, in a fixed order, into `out` (cleared first; its storage is reused, so
+    // a caller that keeps the vector asks every step without allocating).
+    virtual void EnumerateBodies(std::vector<engine::ArticulationBody*>& out) const = 0;
 
     // The character template "Men/" + name and its Man, or null when there is no such template.
     // A template that exists but is malformed throws engine::ResourceError naming the file.
@@ -100,7 +101,6 @@ public:
     // Leg kinematics in the leg plane: y is the depth below the hip, z the distance ahead, angles in
     // radians from straight down towards ahead; the knee angle is relative to the thigh.
     static float CalcHipsAngleF(float a, float b, float t, float s, float y, float z);
-    static float CalcHipsAngleFPrime(float a, float b, float t, float s, float y, float z);
     static void CalcHipsAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
                                     float tolerance, int maxIteration);
     static float CalcHipsAngle(float hipsAngle, float kneeAngle, float thighLength, float shinLength, float height,
@@ -151,6 +151,7 @@ private:
     void ReplaceMaterialsSub(engine::Transform& node, const std::vector<engine::MaterialPtr>& materials);
 
     Vector3 massCenter_;
+    std::vector<engine::ArticulationBody*> bodies_; // EnumerateBodies' list, kept for the mass centre
     bool goaled_ = false;
     bool alive_ = false;
     bool crashed_ = false;

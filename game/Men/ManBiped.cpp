@@ -49,11 +49,10 @@ Vector3 ManBiped::CenterPosition() const { return hips ? hips->transform()->posi
 
 Vector3 ManBiped::CenterVelocity() const { return hips && hips->Body() ? hips->Body()->velocity() : Vector3(); }
 
-std::vector<ArticulationBody*> ManBiped::EnumerateBodies() const {
-    std::vector<ArticulationBody*> out;
+void ManBiped::EnumerateBodies(std::vector<ArticulationBody*>& out) const {
+    out.clear();
     for (const engine::ComponentRef<ManPart>* part : Limbs())
         if (*part && (*part)->Body()) out.push_back((*part)->Body());
-    return out;
 }
 
 void ManBiped::CheckLimbs() const {

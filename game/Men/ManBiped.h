@@ -30,7 +30,7 @@ public:
     // Lower legs take the ground's blows; a cut hips or thigh is a crash, a cut head or arm only breaks.
     void OnHitGround(ManPart* part, const Vector3& dv, const Vector3& contactPoint,
                      const Vector3& contactNormal) override;
-    std::vector<engine::ArticulationBody*> EnumerateBodies() const override;
+    void EnumerateBodies(std::vector<engine::ArticulationBody*>& out) const override;
 
     bool OnceLanded() const override { return onceLanded_; }
     // Pins the hips where they are now (the overlay screens show the figure stepping on the spot).

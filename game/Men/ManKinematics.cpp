@@ -15,39 +15,81 @@ using engine::ArticulationBody;
 using engine::Transform;
 using engine::Vector3;
 
-float Man::CalcHipsAngleF(float a, float b, float t, float s, float y, float z) {
-    return a * a + b * b + 2 * a * b * std::cos(s) - 2 * y * (a * std::cos(t) + b * std::cos(t + s)) -
-           2 * z * (a * std::sin(t) + b * std::sin(t + s)) + y * y + z * z;
+namespace {
+
+// The sines and cosines that the hip function and its derivative share at one hip angle t (s the knee's):
+// Newton's step takes the derivative where the function was last evaluated, so each angle is taken once.
+struct HipsTrig {
+    HipsTrig(float t, float s) : HipsTrig(std::cos(t), std::sin(t), t, s) {}
+    // With the cosine and sine of t already known.
+    HipsTrig(float cosT, float sinT, float t, float s) :
+        ct(cosT), st(sinT), cts(std::cos(t + s)), sts(std::sin(t + s)) {}
+    float ct, st, cts, sts;
+};
+
+// The cosine and sine of one of the solver's fixed starting angles, kept once worked out.
+struct StartTrig {
+    float ct = 0, st = 0;
+    bool known = false;
+};
+
+// The leading terms of the hip function, which do not depend on t (summed first, as in the whole sum).
+float HipsLead(float a, float b, float s) { return a * a + b * b + 2 * a * b * std::cos(s); }
+
+float HipsF(float lead, const HipsTrig& g, float a, float b, float y, float z) {
+    return lead - 2 * y * (a * g.ct + b * g.cts) - 2 * z * (a * g.st + b * g.sts) + y * y + z * z;
 }
 
-float Man::CalcHipsAngleFPrime(float a, float b, float t, float s, float y, float z) {
-    return 2 * y * (a * std::sin(t) + b * std::sin(t + s)) - 2 * z * (a * std::cos(t) + b * std::cos(t + s));
+float HipsFPrime(const HipsTrig& g, float a, float b, float y, float z) {
+    return 2 * y * (a * g.st + b * g.sts) - 2 * z * (a * g.ct + b * g.cts);
 }
 
-void Man::CalcHipsAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
-                              float tolerance, int maxIteration) {
-    float f = CalcHipsAngleF(a, b, t0, s, y, z);
+// Man::CalcHipsAngleNewton with the leading terms given (the solver's starts share them) and the sines at
+// t0 kept in `start` from one solve to the next.
+void HipsNewton(float& t, float& error, float lead, float a, float b, float s, float y, float z, float t0,
+                StartTrig& start, float tolerance, int maxIteration) {
+    if (!start.known) start = {std::cos(t0), std::sin(t0), true};
+    HipsTrig trig(start.ct, start.st, t0, s);
+    float f = HipsF(lead, trig, a, b, y, z);
     error = std::fabs(f);
     t = t0;
     if (maxIteration < 1) return;
     while (error >= tolerance) {
-        const float next = t - f / CalcHipsAngleFPrime(a, b, t, s, y, z);
-        const float fNext = CalcHipsAngleF(a, b, next, s, y, z);
+        const float next = t - f / HipsFPrime(trig, a, b, y, z);
+        const HipsTrig nextTrig(next, s);
+        const float fNext = HipsF(lead, nextTrig, a, b, y, z);
         if (!(std::fabs(next) <= engine::Mathf::PI) || !(std::fabs(fNext) <= error)) return;
         t = next;
+        trig = nextTrig;
         f = fNext;
         error = std::fabs(fNext);
         if (--maxIteration == 0) return;
     }
 }
 
+} // namespace
+
+float Man::CalcHipsAngleF(float a, float b, float t, float s, float y, float z) {
+    return HipsF(HipsLead(a, b, s), HipsTrig(t, s), a, b, y, z);
+}
+
+void Man::CalcHipsAngleNewton(float& t, float& error, float a, float b, float s, float y, float z, float t0,
+                              float tolerance, int maxIteration) {
+    StartTrig start;
+    HipsNewton(t, error, HipsLead(a, b, s), a, b, s, y, z, t0, start, tolerance, maxIteration);
+}
+
 float Man::CalcHipsAngle(float hipsAngle, float kneeAngle, float thighLength, float shinLength, float height,
                          float zOffset) {
+    // The nine starts go from -pi to pi in quarter turns; every solve begins at the same angles, so their sines
+    // are worked out once (per thread, as the solver may run on any).
+    thread_local StartTrig starts[9];
+    const float lead = HipsLead(thighLength, shinLength, kneeAngle);
     float best = -engine::Mathf::PI, bestError = engine::Mathf::MaxValue;
     for (int i = 0; i <= 8 && bestError >= 1e-6f; ++i) {
         float t = 0, error = 0;
-        CalcHipsAngleNewton(t, error, thighLength, shinLength, kneeAngle, height, zOffset,
-                            (static_cast<float>(i) / 4 - 1) * engine::Mathf::PI, 1e-6f, 12);
+        HipsNewton(t, error, lead, thighLength, shinLength, kneeAngle, height, zOffset,
+                   (static_cast<float>(i) / 4 - 1) * engine::Mathf::PI, starts[i], 1e-6f, 12);
         if (error < bestError) {
             best = t;
             bestError = error;

@@ -13,6 +13,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/scene/StructureVersion.h"
 #include "framework/mesh/ModelGenerator.h"
 #include "game/Level/Blade.h"
 #include "game/Level/Goal.h"
@@ -167,22 +168,41 @@ void ManPart::UpdateCollider() {
 }
 
 void ManPart::ManualFixedUpdate(float deltaTime) {
-    if (!body) return;
+    ArticulationBody* b = body.get();
+    if (!b) return;
     const float k = engine::Mathf::Clamp01(velocitySmoothing * deltaTime);
-    smoothedVelocity_ += (body->velocity() - smoothedVelocity_) * k;
-    if (body->velocity().magnitude() > 100) body->setVelocity({});
-    if (body->angularVelocity().magnitude() > 100) body->setAngularVelocity({});
-    lastVelocity_ = body->velocity();
+    const Vector3 v = b->velocity();
+    smoothedVelocity_ += (v - smoothedVelocity_) * k;
+    bool stopped = false; // a stopped body reads its velocity again: stopping its spin moves it too
+    if (v.magnitude() > 100) {
+        b->setVelocity({});
+        stopped = true;
+    }
+    if (b->angularVelocity().magnitude() > 100) {
+        b->setAngularVelocity({});
+        stopped = true;
+    }
+    lastVelocity_ = stopped ? b->velocity() : v;
 }
 
 void ManPart::OnCollisionEnter(const engine::Collision& c) { ReportCollision(c, true); }
 void ManPart::OnCollisionStay(const engine::Collision& c) { ReportCollision(c, false); }
 
+Ground* ManPart::GroundAbove(const GameObject* other) {
+    const uint64_t structure = engine::StructureVersion::Current();
+    if (other != groundAsked_ || structure != groundStructure_) {
+        groundAsked_ = other;
+        groundStructure_ = structure;
+        ground_ = other->GetComponentInParent<Ground>();
+    }
+    return ground_;
+}
+
 void ManPart::ReportCollision(const engine::Collision& c, bool entering) {
     if (!owner_ || !c.collider || c.contacts.empty()) return;
     const engine::ContactPoint& contact = c.contacts.front();
     GameObject* other = c.collider->gameObject();
-    if (Ground* ground = other->GetComponentInParent<Ground>()) {
+    if (Ground* ground = GroundAbove(other)) {
         const bool isFoot =
             footCollider && (contact.thisCollider == footCollider.get() || contact.otherCollider == footCollider.get());
         if (entering) {

@@ -24,6 +24,7 @@ class MeshRenderer;
 } // namespace engine
 
 class Blade;
+class Ground;
 class Man;
 
 class ManPart final : public engine::Component {
@@ -114,6 +115,9 @@ public:
 
 private:
     void ReportCollision(const engine::Collision& c, bool entering);
+    // The Ground on `other` or above it. A contact reports every step, so the answer for the object last
+    // asked about is kept until another is asked about or the scenes' structure changes.
+    Ground* GroundAbove(const engine::GameObject* other);
     // This part or an object above it is queued for destruction.
     bool IsBeingDestroyed() const;
     engine::Transform* MeshTransform() const;
@@ -126,6 +130,9 @@ private:
     ModelPtr model_;
     engine::MeshPtr dynamicMesh_;
     Vector3 lastVelocity_;
+    const engine::GameObject* groundAsked_ = nullptr;
+    uint64_t groundStructure_ = 0;
+    Ground* ground_ = nullptr;
     float damage_ = 0;
     std::vector<engine::MaterialPtr> materialsCopy_;
     int cutLevel_ = 0;

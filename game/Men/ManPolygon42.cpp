@@ -39,12 +39,11 @@ Vector3 ManPolygon42::CenterVelocity() const {
     return center && center->Body() ? center->Body()->velocity() : Vector3();
 }
 
-std::vector<ArticulationBody*> ManPolygon42::EnumerateBodies() const {
-    std::vector<ArticulationBody*> out;
+void ManPolygon42::EnumerateBodies(std::vector<ArticulationBody*>& out) const {
+    out.clear();
     if (center && center->Body()) out.push_back(center->Body());
     for (const engine::ComponentRef<ManPart>& v : vertices)
         if (v && v->Body()) out.push_back(v->Body());
-    return out;
 }
 
 void ManPolygon42::ManualStart(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,

@@ -39,7 +39,7 @@ public:
     void OnLand(engine::ArticulationBody* body, const engine::Collision& collision, bool entering,
                 bool isFootCollider) override;
     void OnHitGround(ManPart*, const Vector3&, const Vector3&, const Vector3&) override {}
-    std::vector<engine::ArticulationBody*> EnumerateBodies() const override;
+    void EnumerateBodies(std::vector<engine::ArticulationBody*>& out) const override;
 
     // Rebuilds the flat-shaded shell from the vertex bodies' positions.
     void UpdateMesh();

@@ -133,8 +133,12 @@ void PhysicsWorld::SyncChangedArticulations() {
 void PhysicsWorld::SyncArticulationShapes(Articulation& a) {
     static const std::vector<Collider*> none;
     for (auto& s : a.slots) {
-        auto found = groups.links.find(s->body);
-        const std::vector<Collider*>& list = found == groups.links.end() ? none : found->second;
+        if (!s->colliders || s->groupsGeneration != groups.generation) {
+            auto found = groups.links.find(s->body);
+            s->colliders = found == groups.links.end() ? &none : &found->second;
+            s->groupsGeneration = groups.generation;
+        }
+        const std::vector<Collider*>& list = *s->colliders;
         Transform* t = s->body->transform();
         bool same = KeyMatches(s->key, list, t);
         int layer = s->body->gameObject()->layer();

@@ -28,17 +28,30 @@ Component* BodyOf(const ObjectTag* tag) {
     return tag->articulation;
 }
 
-// Every component of the collider's object, then of its body's object when that is another one. Each
-// object's receivers are held by handle: one may destroy another while the reports run.
-template <class F> void Deliver(Collider* c, const ObjectTag* tag, std::vector<Handle<Component>>& receivers, F&& f) {
+// Whether `comp` is still one of the components of the object behind `go`.
+bool StillOn(const Handle<GameObject>& go, const Component* comp) {
+    const GameObject* g = go.get();
+    return g && std::any_of(g->components().begin(), g->components().end(),
+                            [comp](const std::unique_ptr<Component>& c) { return c.get() == comp; });
+}
+
+// Every component of the collider's object, then of its body's object when that is another one, as they
+// were when that object's turn came: a receiver may add or destroy components while the reports run. A
+// destroyed one is only marked until the end of the frame; should one go at once, the scenes' structure
+// version moves, and from then on each receiver is looked for on its object before it is called.
+template <class F> void Deliver(Collider* c, const ObjectTag* tag, std::vector<Component*>& receivers, F&& f) {
     GameObject* targets[2] = {c->gameObject(), nullptr};
     if (Component* body = BodyOf(tag); body && body->gameObject() != c->gameObject()) targets[1] = body->gameObject();
     for (GameObject* go : targets) {
         if (!go) continue;
         receivers.clear();
-        for (auto& comp : go->components()) receivers.emplace_back(comp.get());
-        for (auto& h : receivers)
-            if (Component* comp = h.get(); comp && !comp->isDestroying()) f(comp);
+        for (auto& comp : go->components()) receivers.push_back(comp.get());
+        const Handle<GameObject> object(go);
+        const uint64_t structure = StructureVersion::Current();
+        for (Component* comp : receivers) {
+            if (StructureVersion::Current() != structure && !StillOn(object, comp)) continue;
+            if (!comp->isDestroying()) f(comp);
+        }
     }
 }
 

@@ -87,8 +87,15 @@ ShapeKey PhysicsWorld::KeyOf(const Collider* c, Transform* frame) {
     Vector3 position;
     Quaternion rotation;
     PoseInFrame(t, frame, position, rotation);
-    return {c,        c->shapeVersion(),    mesh ? mesh->version() : 0, mesh, position, ChainScale(t),
-            rotation, PathVersion(t, frame)};
+    return {c,
+            c->shapeVersion(),
+            mesh ? mesh->version() : 0,
+            mesh,
+            position,
+            ChainScale(t),
+            rotation,
+            PathVersion(t, frame),
+            t};
 }
 
 std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, Transform* frame) {
@@ -102,13 +109,14 @@ bool PhysicsWorld::KeyMatches(ShapeKey& key, const Collider* c, Transform* frame
     // Unless a scale, a parent or a local pose between the collider and its body changed since the last
     // sync, only the collider's own fields and mesh can have moved on.
     if (key.collider == c && key.pathVersion != 0 && keyScaleVersion == Transform::scaleVersion() &&
-        keyStructureVersion == StructureVersion::Current() && key.pathVersion == PathVersion(c->transform(), frame)) {
+        keyStructureVersion == StructureVersion::Current() && key.pathVersion == PathVersion(key.transform, frame)) {
         const Mesh* mesh = c->shapeMesh();
         return key.version == c->shapeVersion() && key.mesh == mesh && key.meshVersion == (mesh ? mesh->version() : 0);
     }
     ShapeKey now = KeyOf(c, frame);
     if (!(key == now)) return false;
     key.pathVersion = now.pathVersion;
+    key.transform = now.transform;
     return true;
 }
 

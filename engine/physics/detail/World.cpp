@@ -111,14 +111,18 @@ void PhysicsWorld::RefreshGroups() {
     if (!groups.dirty && groups.structureVersion == StructureVersion::Current()) return;
     groups.dirty = false;
     groups.structureVersion = StructureVersion::Current();
+    ++groups.generation;
+    groups.leaversPending = true;
     groups.rigid.clear();
     groups.links.clear();
+    groups.own.clear();
     for (auto& [id, c] : colliders) {
         Rigidbody* rb;
         ArticulationBody* ab;
         FindOwner(c, rb, ab);
         c->slot()->ownerRigidbody = rb;
         c->slot()->ownerArticulation = ab;
+        if (c->isTrigger() || (!rb && !ab)) groups.own.push_back(c);
         if (c->isTrigger()) continue;
         if (rb) groups.rigid[rb].push_back(c);
         if (ab) groups.links[ab].push_back(c);
@@ -172,49 +176,58 @@ void PhysicsWorld::SyncRigidbodies() {
 }
 
 void PhysicsWorld::SyncColliderObjects() {
+    if (!groups.leaversPending) {
+        for (Collider* c : groups.own) SyncColliderObject(c);
+        return;
+    }
+    // After a regrouping every collider is looked at, in registration order: those that have become
+    // parts of a body leave the world among the others' rebuilds, in the order they always did.
+    groups.leaversPending = false;
     for (auto& [id, c] : colliders) {
         ColliderSlot& s = *c->slot();
-        Rigidbody* rb = s.ownerRigidbody;
-        ArticulationBody* ab = s.ownerArticulation;
-        bool own = c->isTrigger() || (!rb && !ab);
-        if (!own) {
-            if (s.inWorld) {
-                world->removeCollisionObject(s.object.get());
-                s.inWorld = false;
-                s.key.clear();
-            }
-            continue;
+        if (c->isTrigger() || (!s.ownerRigidbody && !s.ownerArticulation)) {
+            SyncColliderObject(c);
+        } else if (s.inWorld) {
+            world->removeCollisionObject(s.object.get());
+            s.inWorld = false;
+            s.key.clear();
         }
-        Transform* t = c->transform();
-        int layer = c->gameObject()->layer();
-        bool moving = rb || ab;
-        // A changed owner also rebuilds: static and moving mesh shapes differ.
-        if (s.key.size() != 1 || !KeyMatches(s.key[0], c, t) || layer != s.layer || !s.inWorld ||
-            s.tag.rigidbody != rb || s.tag.articulation != ab) {
-            if (s.inWorld) world->removeCollisionObject(s.object.get());
-            std::vector<Collider*> one{c};
-            s.shapes = BuildShapes(one, t, moving);
-            s.object = std::make_unique<btCollisionObject>();
-            s.object->setCollisionShape(s.shapes.root);
-            s.tag = {&s.shapes, rb, ab};
-            s.object->setUserPointer(&s.tag);
-            int flags = c->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
-            flags |= moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-            s.object->setCollisionFlags(flags);
-            ApplyMaterial(s.object.get(), s.shapes);
-            s.object->setWorldTransform(bt::T(t->position(), t->rotation()));
-            world->addCollisionObject(s.object.get(), LayerMask::Bit(layer), Physics::CollisionMask(layer));
-            // Static objects sleep so that static pairs are never tested; moving triggers stay awake.
-            s.object->forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-            s.key = KeyFor(one, t);
-            s.layer = layer;
-            s.inWorld = true;
-            s.poseVersion = t->worldVersion();
-        } else if (t->worldVersion() != s.poseVersion) {
-            s.object->setWorldTransform(bt::T(t->position(), t->rotation()));
-            s.poseVersion = t->worldVersion();
-            world->updateSingleAabb(s.object.get());
-        }
+    }
+}
+
+void PhysicsWorld::SyncColliderObject(Collider* c) {
+    ColliderSlot& s = *c->slot();
+    Rigidbody* rb = s.ownerRigidbody;
+    ArticulationBody* ab = s.ownerArticulation;
+    Transform* t = c->transform();
+    int layer = c->gameObject()->layer();
+    bool moving = rb || ab;
+    // A changed owner also rebuilds: static and moving mesh shapes differ.
+    if (s.key.size() != 1 || !KeyMatches(s.key[0], c, t) || layer != s.layer || !s.inWorld || s.tag.rigidbody != rb ||
+        s.tag.articulation != ab) {
+        if (s.inWorld) world->removeCollisionObject(s.object.get());
+        std::vector<Collider*> one{c};
+        s.shapes = BuildShapes(one, t, moving);
+        s.object = std::make_unique<btCollisionObject>();
+        s.object->setCollisionShape(s.shapes.root);
+        s.tag = {&s.shapes, rb, ab};
+        s.object->setUserPointer(&s.tag);
+        int flags = c->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+        flags |= moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        s.object->setCollisionFlags(flags);
+        ApplyMaterial(s.object.get(), s.shapes);
+        s.object->setWorldTransform(bt::T(t->position(), t->rotation()));
+        world->addCollisionObject(s.object.get(), LayerMask::Bit(layer), Physics::CollisionMask(layer));
+        // Static objects sleep so that static pairs are never tested; moving triggers stay awake.
+        s.object->forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        s.key = KeyFor(one, t);
+        s.layer = layer;
+        s.inWorld = true;
+        s.poseVersion = t->worldVersion();
+    } else if (t->worldVersion() != s.poseVersion) {
+        s.object->setWorldTransform(bt::T(t->position(), t->rotation()));
+        s.poseVersion = t->worldVersion();
+        world->updateSingleAabb(s.object.get());
     }
 }
 

@@ -64,8 +64,10 @@ struct ShapeKey {
     Vector3 position, scale;
     Quaternion rotation;
     // The local versions from the collider's transform up to the frame, summed (plus one; 0 when not
-    // below it): while they and every scale stay, the pose above stays too. Not part of the match.
+    // below it): while they and every scale stay, the pose above stays too. Not part of the match, nor is
+    // the collider's transform, kept so that the steady check reads no more than the path.
     uint64_t pathVersion = 0;
+    const Transform* transform = nullptr;
     bool operator==(const ShapeKey& o) const {
         return collider == o.collider && version == o.version && meshVersion == o.meshVersion && mesh == o.mesh &&
                position == o.position && scale == o.scale && rotation == o.rotation;
@@ -108,6 +110,9 @@ struct ArticulationSlot {
     int link = -1; // -1 is the base
     int dofStart = 6;
     Transform* parentTransform = nullptr; // transform parent at build time
+    // The body's colliders as the grouping of generation `groupsGeneration` listed them.
+    const std::vector<Collider*>* colliders = nullptr;
+    uint64_t groupsGeneration = 0;
     float frictionInertia[3] = {0, 0, 0}; // per dof: the inertia joint friction may stop within a step
     std::unique_ptr<btMultiBodyLinkCollider> collider;
     ShapeSet shapes;
@@ -135,8 +140,13 @@ struct Articulation {
 struct ColliderGroups {
     std::unordered_map<const Rigidbody*, std::vector<Collider*>> rigid;
     std::unordered_map<const ArticulationBody*, std::vector<Collider*>> links;
+    // The colliders that are collision objects of their own (static ones and triggers), by registration id.
+    std::vector<Collider*> own;
     bool dirty = true;
     uint64_t structureVersion = 0;
+    uint64_t generation = 0; // bumps on every regrouping
+    // A regrouping may have made colliders parts of a body: the next sync takes them out of the world.
+    bool leaversPending = true;
 };
 
 // One touching contact point of a step, before the points are grouped into one report per collider pair.
@@ -153,7 +163,7 @@ struct ReportScratch {
     std::vector<ContactRecord> contacts;
     std::vector<std::pair<uint64_t, uint64_t>> touching, triggering; // pairs in contact after the last step
     std::vector<std::pair<uint64_t, uint64_t>> previousTouching, previousTriggering;
-    std::vector<Handle<Component>> receivers;
+    std::vector<Component*> receivers;
     Collision onA, onB;
 };
 
@@ -182,6 +192,7 @@ struct PhysicsWorld {
     uint64_t articulationStructureVersion = 0; // the scene structure the articulations' parents were last checked in
     ColliderGroups groups;
     ReportScratch reports;
+    std::vector<RaycastHit> castHits; // Raycast's own list, kept so that a cast allocates nothing
 
     void Add(Collider* c);
     void Remove(Collider* c);
@@ -238,6 +249,7 @@ struct PhysicsWorld {
 private:
     void WriteBack(Articulation& a, const btQuaternion* rotations); // rotations by link + 1, or null
     void SyncColliderObjects();
+    void SyncColliderObject(Collider* c);
     void SyncRigidbodies();
     void WriteBackRigidbodies();
 };

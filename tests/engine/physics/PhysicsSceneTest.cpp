@@ -32,6 +32,16 @@ struct Recorder : Component {
     void OnTriggerEnter(Collider*) override { events.push_back("trigger"); }
 };
 
+// On its first report it destroys another component at once.
+struct Destroyer : Component {
+    HP_COMPONENT(Destroyer)
+    Component* victim = nullptr;
+    void OnCollisionEnter(const Collision&) override {
+        if (victim) DestroyImmediate(victim);
+        victim = nullptr;
+    }
+};
+
 class PhysicsSceneTest : public ::testing::Test {
 protected:
     void SetUp() override { scene = SceneManager::CreateScene("physics"); }
@@ -86,6 +96,36 @@ TEST_F(PhysicsSceneTest, SphereLandingOnMeshBeginsOnceThenStays) {
     EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02);
 }
 
+TEST_F(PhysicsSceneTest, ColliderLeavesTheStaticWorldWhenGivenABodyAndComesBackWithout) {
+    GameObject* ball = Ball({0, 3, 0});
+    physics().Simulate(1.0f / 60); // a static object of its own
+    auto* rb = ball->AddComponent<Rigidbody>();
+    for (int i = 0; i < 30; ++i) physics().Simulate(1.0f / 60);
+    const float fallen = ball->transform()->position().y;
+    EXPECT_LT(fallen, 2.0f); // no static copy left behind holds it up
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 100, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, fallen + 0.5f, 1e-3);
+    rb->setEnabled(false);
+    for (int i = 0; i < 30; ++i) physics().Simulate(1.0f / 60);
+    EXPECT_EQ(ball->transform()->position().y, fallen); // static again, where the body left it
+    ASSERT_TRUE(physics().Raycast({0, 100, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, fallen + 0.5f, 1e-3);
+}
+
+TEST_F(PhysicsSceneTest, AReceiverDestroyedAtOnceDuringTheReportsIsNotCalled) {
+    Ground();
+    GameObject* ball = Ball({0, 0.6f, 0});
+    ball->AddComponent<Rigidbody>();
+    auto* destroyer = ball->AddComponent<Destroyer>();
+    destroyer->victim = ball->AddComponent<Recorder>(); // would be called next
+    auto* after = ball->AddComponent<Recorder>();
+    for (int i = 0; i < 30; ++i) physics().Simulate(1.0f / 60);
+    ASSERT_FALSE(after->events.empty()); // those after it still hear every report
+    EXPECT_EQ(after->events.front(), "enter");
+    EXPECT_EQ(ball->GetComponents<Recorder>().size(), 1u);
+}
+
 TEST_F(PhysicsSceneTest, TriggerEnteredOnceReportsBothSides) {
     GameObject* zone = GameObject::Create("Zone", scene);
     zone->transform()->setPosition({0, 0, 0});
@@ -115,6 +155,15 @@ TEST_F(PhysicsSceneTest, RaycastAllReturnsEveryStackedColliderAndHonoursMasks) {
     EXPECT_NEAR(all[2].point.y, 0.5f, 1e-3);
     auto masked = physics().RaycastAll({0, 100, 0}, {0, -1, 0}, Mathf::MaxValue, ~LayerMask::Bit(2));
     EXPECT_EQ(masked.size(), 2u);
+    // A kept list is emptied first: the second cast leaves only its own hits.
+    std::vector<RaycastHit> kept;
+    physics().RaycastAll({0, 100, 0}, {0, -1, 0}, kept);
+    physics().RaycastAll({0, 100, 0}, {0, -1, 0}, kept, Mathf::MaxValue, ~LayerMask::Bit(2));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].collider, masked[0].collider);
+    EXPECT_EQ(kept[1].collider, masked[1].collider);
+    physics().RaycastAll({0, 100, 0}, {0, 0, 0}, kept); // no direction: nothing
+    EXPECT_TRUE(kept.empty());
     RaycastHit hit;
     EXPECT_TRUE(physics().Raycast({0, 100, 0}, {0, -1, 0}, hit, 200, LayerMask::Bit(0)));
     EXPECT_NEAR(hit.point.y, 0.5f, 1e-3);
@@ -128,6 +177,11 @@ TEST_F(PhysicsSceneTest, SphereCastAllFindsCollidersNearThePath) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_GT(hits[0].distance, 8.5f);
     EXPECT_LT(hits[0].distance, 10.0f);
+    std::vector<RaycastHit> kept(3);
+    physics().SphereCastAll({0, 0, 0}, 0.6f, {0, 0, 1}, kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].collider, hits[0].collider);
+    EXPECT_EQ(kept[0].distance, hits[0].distance);
 }
 
 TEST_F(PhysicsSceneTest, NonFiniteInputIsRejectedAndTheWorldStaysClean) {

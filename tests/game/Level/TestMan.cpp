@@ -27,6 +27,6 @@ void TestMan::ManualFixedUpdate(float deltaTime, bool down, float right, float u
     UpdateMassCenter();
 }
 
-std::vector<engine::ArticulationBody*> TestMan::EnumerateBodies() const {
-    return gameObject()->GetComponentsInChildren<engine::ArticulationBody>();
+void TestMan::EnumerateBodies(std::vector<engine::ArticulationBody*>& out) const {
+    out = gameObject()->GetComponentsInChildren<engine::ArticulationBody>();
 }

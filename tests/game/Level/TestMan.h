@@ -40,5 +40,5 @@ public:
     void OnHitGround(ManPart*, const Vector3&, const Vector3&, const Vector3&) override {}
     void OnHitBladeTrigger(ManPart*, Blade* blade) override { bladeTriggers.push_back(blade); }
     void SetTiltMultiplier(float value) override { tiltMultiplier = value; }
-    std::vector<engine::ArticulationBody*> EnumerateBodies() const override;
+    void EnumerateBodies(std::vector<engine::ArticulationBody*>& out) const override;
 };
