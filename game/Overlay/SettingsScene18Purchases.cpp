@@ -1,5 +1,6 @@
 // What the shop's buy buttons do: the item rows and the buttons at the figures' feet pay by advert or by
 // money, unlock what they sell, write the record at once and show the result.
+#include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "framework/services/SystemService.h"
 #include "game/Flow/LevelTable.h"
@@ -54,6 +55,7 @@ engine::Routine SettingsScene18::CoUnlockItem(SystemService& systemService, cons
         PlaySe(systemService, kSoldSe, kSeVolume);
         saveData_.UnlockItem(row->Item);
         systemService.SaveUserData(saveData_);
+        engine::Log::Info("Shop sold: " + std::string(SaveData::ItemName(row->Item)));
         saveDataDirty = false;
         row->gameObject()->SetActive(false);
         if (row->Item == SaveData::Item::LevelSelection) {
@@ -85,6 +87,7 @@ engine::Routine SettingsScene18::CoUnlockMan(SystemService& systemService, const
         OnClickColoring(index);
         systemService.SaveUserData(saveData_);
         saveDataDirty = false;
+        engine::Log::Info("Shop sold: " + name + " colouring");
         engine::Destroy(button->gameObject());
         item.button.reset();
         co_return;
@@ -109,6 +112,7 @@ engine::Routine SettingsScene18::CoUnlockMan(SystemService& systemService, const
     }
     systemService.SaveUserData(saveData_);
     saveDataDirty = false;
+    engine::Log::Info("Shop sold: " + name);
 }
 
 void SettingsScene18::UpdateBuyButtons(const LevelTable& levelTable, const SaveData& saveData_) {
