@@ -34,6 +34,7 @@ protected:
         double rewardedValue = 3; // an advert pays 300
         double dearPrice = 5000;
         int settingsVersion = 42;
+        bool vibrationSupported = false;
     };
 
     // A fresh start for the next case of a table.
@@ -68,7 +69,7 @@ protected:
         if (!overlay) return nullptr;
         engine::GameObject* source = engine::Resources::LoadTemplate("SettingsScenes/SettingsScene18");
         shop = engine::Instantiate(source->GetComponent<SettingsScene18>(), overlay->transform());
-        shop->ManualStart(false, false);
+        shop->ManualStart(t.vibrationSupported, systemService->VibrationEnabled());
         overlay->Show(true);
         overlay->SetPhysicsTimeScale(1);
         shown =
@@ -350,4 +351,36 @@ TEST_F(SettingsSceneTest, TheCurvedRowStandsOnTheParabolaAtEqualArcLengths) {
     for (const auto& item : shop->Items())
         EXPECT_GT(item.man->CenterPosition().y, root.y + 0.6f)
             << item.manName << " " << item.man->CenterPosition().x << " " << item.man->CenterPosition().z;
+}
+
+TEST_F(SettingsSceneTest, TheVibrationSwitchSavesTheSetting) {
+    Table t;
+    t.vibrationSupported = true;
+    systemService->SetEnableVibration(true);
+    ASSERT_TRUE(OpenShop(0, t));
+    auto& toggle = *shop->vibrationToggleButton.get();
+    ASSERT_TRUE(toggle.gameObject()->activeInHierarchy());
+    for (bool expected : {false, true}) {
+        toggle.button->onClick.Invoke();
+        Frames(2);
+        EXPECT_EQ(systemService->VibrationEnabled(), expected);
+        Pelmo::HyperCasual::SystemService::SaveData stored;
+        engine::FromJsonText(engine::PlayerPrefs::GetString(Pelmo::HyperCasual::SystemService::kSaveKey), stored);
+        EXPECT_EQ(stored.vibrationEnabled, expected);
+    }
+    EXPECT_FALSE(shop->Ended()) << "the switch is no tap on empty space";
+}
+
+TEST_F(SettingsSceneTest, FiguresOutOfViewAreNotSimulated) {
+    ASSERT_TRUE(OpenShop(0));
+    Frames(30);
+    auto sleeping = [&](size_t i) { return shop->Items()[i].man->CenterBody()->IsSleeping(); };
+    for (size_t i = 0; i < shop->Items().size(); ++i) EXPECT_FALSE(sleeping(i)) << i << " stands in view";
+    // The camera turns its back on the row: every figure sleeps where it stands.
+    const Vector3 before = shop->Items()[0].man->CenterPosition();
+    overlay->camera->transform()->setRotation(engine::Quaternion::LookRotation(Vector3::back()));
+    Frames(5);
+    for (size_t i = 0; i < shop->Items().size(); ++i) EXPECT_TRUE(sleeping(i)) << i;
+    Frames(60);
+    EXPECT_LT((shop->Items()[0].man->CenterPosition() - before).magnitude(), 0.05f) << "asleep, it stays put";
 }
