@@ -173,21 +173,17 @@ void SettingsScene18::InitializeForShow(SaveData& saveData_, const LevelTable& l
     buyableItems.clear();
 
     const double money = saveData_.Money();
-    int rowIndex = 0;
     for (SaveData::Item item : saveData_.EnumerateUnveiledAndLockedItems()) {
         const double price = levelTable.GetItemPrice(item);
         if (price >= kNotForSaleFrom) continue;
         BuyableItem* row = InstantiateTemplate<BuyableItem>(buyableItemTemplate,
                                                             buyableItemsRoot ? buyableItemsRoot->transform() : nullptr);
         if (!row) break;
-        // Rows stack downwards, each its own height below the one before.
-        if (auto* rt = row->gameObject()->GetComponent<engine::RectTransform>())
-            rt->anchoredPosition.y -= static_cast<float>(rowIndex) * rt->sizeDelta.y;
-        ++rowIndex;
         const bool rewarded = !levelTable.MoneyVisible() || price > money;
         row->ManualStart(this, item, "-1", rewarded, price, !rewarded, levelTable.ShowPriceWhenRewarded());
         buyableItems.emplace_back(row);
     }
+    StackRows();
 
     tapForceEnabled = settingsVersion >= kTapForceVersion;
     curved = settingsVersion >= kCurvedVersion;
@@ -228,6 +224,18 @@ void SettingsScene18::InitializeForShow(SaveData& saveData_, const LevelTable& l
         InitializeMen(usingIndex, lastUnlockedOrUnlockableIndex, saveData_, levelTable, buyButtonTemplate);
     }
     PlaceButtons(camera);
+}
+
+void SettingsScene18::StackRows() {
+    float y = 0;
+    for (auto& row : buyableItems) {
+        BuyableItem* r = row.get();
+        auto* rt =
+            r && r->gameObject()->activeSelf() ? r->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rt) continue;
+        rt->anchoredPosition.y = y;
+        y -= rt->sizeDelta.y;
+    }
 }
 
 engine::GameObject* SettingsScene18::FindBuyButtonTemplate(const std::string& name) const {

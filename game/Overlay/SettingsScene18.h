@@ -131,6 +131,8 @@ private:
     void PlaceButtons(const engine::Camera& camera);
     void CreateColoringButton(int index);
     engine::GameObject* FindBuyButtonTemplate(const std::string& name) const;
+    // The shop rows still for sale, one under the other from the top of their root, each its own height.
+    void StackRows();
 
     engine::Routine CoUnlockItem(Pelmo::HyperCasual::SystemService& systemService, const LevelTable& levelTable,
                                  SaveData& saveData, int currentLevelIndex);

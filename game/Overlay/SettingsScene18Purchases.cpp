@@ -58,6 +58,7 @@ engine::Routine SettingsScene18::CoUnlockItem(SystemService& systemService, cons
         engine::Log::Info("Shop sold: " + std::string(SaveData::ItemName(row->Item)));
         saveDataDirty = false;
         row->gameObject()->SetActive(false);
+        StackRows();
         if (row->Item == SaveData::Item::LevelSelection) {
             if (levelSelection) levelSelection->Show(currentLevelIndex_, saveData_.LevelIndex());
             if (levelIndexView) levelIndexView->Hide();
