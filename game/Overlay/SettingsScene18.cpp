@@ -408,7 +408,11 @@ void SettingsScene18::ManualUpdate(float deltaTime, bool rewardedReady, Pelmo::P
         if (BuyButton* b = item.button.get()) b->ManualUpdate(deltaTime, rewardedReady);
     }
 
-    UpdateTaps(pointerState, systemService, saveData_, camera, scene);
+    // While a purchase runs an advert may cover the screen: what the finger does there is not for the shop.
+    if (clickedButton)
+        raycasts.clear();
+    else
+        UpdateTaps(pointerState, systemService, saveData_, camera, scene);
 
     engine::Transform* cam = camera.transform();
     if (coloringIndex >= 0 && coloringIndex < static_cast<int>(items.size())) {
