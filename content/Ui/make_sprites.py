@@ -243,6 +243,22 @@ def main():
     render("pillRewarded", 256, 112, [(rounded_rect(2, 2, 254, 110, 54), (0.4, 0.22, 0.75, 1)),
                                       (rounded_rect(2, 12, 254, 110, 54), (0.58, 0.4, 0.95, 1))])
 
+    # The shop's level picker: previous, next, and a jump to the newest level.
+    left = triangle((84, 24), (84, 104), (36, 64))
+    render("arrowLeft", 128, 128, [(grow(left, 5), OUTLINE), (left, WHITE)])
+    right = triangle((44, 24), (44, 104), (92, 64))
+    render("arrowRight", 128, 128, [(grow(right, 5), OUTLINE), (right, WHITE)])
+    newest = union(triangle((22, 28), (22, 100), (62, 64)), triangle((58, 28), (58, 100), (98, 64)),
+                   rounded_rect(96, 28, 110, 100, 3))
+    render("arrowNewest", 128, 128, [(grow(newest, 5), OUTLINE), (newest, WHITE)])
+    # The colouring button: a palette with four paint dots (the colours are in the sprite).
+    palette_body = lambda x, y: max(circle(64, 64, 54)(x, y), -circle(88, 44, 13)(x, y))
+    render("palette", 128, 128, [(grow(palette_body, 5), OUTLINE), (palette_body, (0.97, 0.93, 0.85, 1)),
+                                 (circle(40, 76, 11), (0.9, 0.2, 0.25, 1)), (circle(62, 94, 11), (1, 0.8, 0.15, 1)),
+                                 (circle(88, 84, 11), (0.2, 0.7, 0.35, 1)), (circle(42, 46, 11), (0.25, 0.45, 0.95, 1))])
+    # A plain rounded panel behind the shop's rows.
+    render("panel", 256, 128, [(rounded_rect(2, 2, 254, 126, 30), WHITE)])
+
     text = text_shape(["LEVEL", "COMPLETE!"], 12, 0, 224, 720)
     render("levelComplete", 720, 240, [(grow(text, 7), (0.35, 0.12, 0.0, 1)), (text, WHITE)])
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -71,6 +72,23 @@ std::unique_ptr<VibratorDevice> OpenBrowserVibrator() {
 }
 #endif
 
+// Whether a machine without a vibrator is to act as one that has it, recording the pulses: the setting
+// "haptics.recordAsVibrator" of "Settings/Services", for trying the vibration settings on a desktop.
+bool RecordAsVibrator() {
+    const char* path = "Settings/Services";
+    std::string text;
+    if (!Resources::TryLoadText(path, text)) return false;
+    try {
+        const JsonValue root = Resources::LoadJson(path); // kept: find points into it
+        const JsonValue* haptics = root.find("haptics");
+        const JsonValue* record = haptics ? haptics->find("recordAsVibrator") : nullptr;
+        return record && record->asBool();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(path) + ": haptics.recordAsVibrator: " + e.what());
+        return false;
+    }
+}
+
 std::unique_ptr<VibratorDevice>& Slot() {
     static std::unique_ptr<VibratorDevice> device;
     return device;
@@ -89,7 +107,7 @@ VibratorDevice& VibratorDevice::Current() {
 #else
         Slot() = OpenSdlRumble();
 #endif
-        if (!Slot()) Slot() = std::make_unique<RecordingVibrator>(false);
+        if (!Slot()) Slot() = std::make_unique<RecordingVibrator>(RecordAsVibrator());
     }
     return *Slot();
 }

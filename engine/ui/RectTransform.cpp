@@ -98,4 +98,24 @@ Rect RectTransform::rect() const {
     return {-pivot.x * w, -pivot.y * h, w, h};
 }
 
+Vector2 RectTransform::ScreenPointToLocalPoint(Vector2 screenPoint) const {
+    const Rect p = pixelRect();
+    Canvas* c = canvas();
+    const Vector2 k = ScaleOf(gameObject()) * (c ? c->effectiveScaleFactor() : 1.0f);
+    const Vector2 pivotPixel{p.x + p.width * pivot.x, p.y + p.height * pivot.y};
+    const Vector2 d = screenPoint - pivotPixel;
+    return {k.x != 0 ? d.x / k.x : 0, k.y != 0 ? d.y / k.y : 0};
+}
+
+void RectTransform::SetLocalPosition(Vector2 localPoint) {
+    Transform* parent = transform()->parent();
+    const auto* prt = parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+    const Rect pr = prt ? prt->rect() : Rect{0, 0, 0, 0};
+    // Where the anchors put the pivot when anchoredPosition is zero, in the parent's local units.
+    const Vector2 span{pr.width * (anchorMax.x - anchorMin.x), pr.height * (anchorMax.y - anchorMin.y)};
+    const Vector2 reference{pr.x + pr.width * anchorMin.x + span.x * pivot.x,
+                            pr.y + pr.height * anchorMin.y + span.y * pivot.y};
+    anchoredPosition = localPoint - reference;
+}
+
 } // namespace engine

@@ -41,6 +41,13 @@ public:
     static Rect PixelRectOf(const GameObject* go);
     // Accumulated local scale from the canvas down to `go` (x, y).
     static Vector2 ScaleOf(const GameObject* go);
+
+    // A screen point (pixels, origin bottom left) as a point of this rectangle in its local canvas units,
+    // relative to its pivot.
+    Vector2 ScreenPointToLocalPoint(Vector2 screenPoint) const;
+    // Moves the pivot to a local point of the parent's rectangle (relative to the parent's pivot), keeping
+    // anchors and size.
+    void SetLocalPosition(Vector2 localPoint);
 };
 
 } // namespace engine

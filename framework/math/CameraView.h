@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 
 namespace Pelmo {
 
@@ -11,6 +12,12 @@ struct CameraView {
     float aspect = 1.0f;             // width / height
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
+
+    // What a camera sees now.
+    static CameraView Of(const engine::Camera& camera) {
+        return {camera.worldToCameraMatrix(), camera.fieldOfView, camera.aspect(), camera.nearClipPlane,
+                camera.farClipPlane};
+    }
 };
 
 } // namespace Pelmo

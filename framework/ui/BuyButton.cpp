@@ -102,7 +102,11 @@ void BuyButton::ShowExtraIcon() {
     if (extraIcon) extraIcon->setEnabled(true);
 }
 
-void BuyButton::SetLocalPosition(const engine::Vector3& p) { transform()->setLocalPosition(p); }
+void BuyButton::SetLocalPosition(const engine::Vector3& p) {
+    // The layout places a user-interface object by its rectangle, so the rectangle is what moves.
+    if (auto* rt = gameObject()->GetComponent<engine::RectTransform>()) rt->SetLocalPosition({p.x, p.y});
+    transform()->setLocalPosition(p);
+}
 
 void BuyButton::TintAll(const Color& tint) {
     SetColor(rewardedBase, tint);

@@ -226,6 +226,10 @@ void Autopilot::Update() {
     if (CloseAdvertisement()) return;
     if (HandleOffer()) return;
     Level* level = FindLevel();
+    if (shop_.Update(engine::Time::deltaTime(), level)) {
+        Lift();
+        return;
+    }
     ::Player* player = level ? level->Player() : nullptr;
     if (!level || level->End() || !player || !player->Man() || !player->Alive()) {
         Lift();

@@ -5,7 +5,8 @@
 // off into tight bends. It steers around what a player sees standing in his way ahead: pillars that have risen,
 // obstacles and balls on the road, blades at running height. Between levels it lifts the finger, and it closes
 // advertisements with their close button as a player does. On the new-character offer it buys when the money
-// button can pay, and otherwise taps empty space to close the screen.
+// button can pay, and otherwise taps empty space to close the screen. It goes shopping when the money
+// reaches the next character (ShopVisit).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
+#include "game/Bot/ShopVisit.h"
 
 namespace engine {
 class GameObject;
@@ -97,4 +99,5 @@ private:
     // The offer screen being played, and how long it has been open: a player takes a look first.
     engine::Handle<OfferScene21> offer_;
     float offerSeconds_ = 0;
+    ShopVisit shop_;
 };

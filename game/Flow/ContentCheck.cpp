@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <set>
+#include <type_traits>
 
 #include "engine/core/JsonRecord.h"
 #include "engine/core/Resources.h"
@@ -16,6 +17,7 @@
 #include "game/Level/Enemy.h"
 #include "game/Level/Level.h"
 #include "game/Men/Man.h"
+#include "game/Overlay/OverlayContents.h"
 
 namespace ContentCheck {
 
@@ -129,6 +131,20 @@ public:
                 report.notes.push_back(At(file, lineOf("men", i)) + "men[" + std::to_string(i) +
                                        "].name: no character template \"" + man + "\" yet");
         }
+        // The screens the table opens: a missing one is skipped in play, so only a broken one is an error.
+        auto screen = [&](const std::string& folder, const std::string& name, const char* key, auto* kind) {
+            using T = std::remove_pointer_t<decltype(kind)>;
+            const std::string path = folder + name;
+            if (name.empty()) return;
+            if (!FindFile(path, {".json", ""})) {
+                const JsonValue* v = json.find(key);
+                report.notes.push_back(At(file, v ? v->line() : 0) + key + ": no screen \"" + path + "\"");
+                return;
+            }
+            HolderAt<T>(path, "the screen template holds no screen component on its root");
+        };
+        screen("SettingsScenes/", table.SettingsSceneName(), "settingsSceneName", static_cast<SettingsScene*>(nullptr));
+        screen("OfferScenes/", table.OfferSceneName(), "offerSceneName", static_cast<OfferScene*>(nullptr));
         const int fps = table.PhysicsFps();
         if (fps < 60 || fps > 480) {
             const JsonValue* v = json.find("physicsFps");
@@ -178,6 +194,15 @@ Report Run() {
     for (const std::string& path : ResourcesIn("Enemies", false))
         check.HolderAt<Enemy>(path, "an enemy template holds no Enemy component");
     for (const std::string& path : ResourcesIn("Scenes", false)) check.SceneAt(path);
+    // Every template of the screens loads, the parts they instantiate (rows, buttons) included.
+    for (const char* folder : {"SettingsScenes", "OfferScenes"})
+        for (const std::string& path : ResourcesIn(folder, false)) check.Load(path);
+    // A file that several tables name is reported once.
+    std::vector<std::string>& errors = check.report.errors;
+    std::set<std::string> seen;
+    errors.erase(
+        std::remove_if(errors.begin(), errors.end(), [&](const std::string& e) { return !seen.insert(e).second; }),
+        errors.end());
     return std::move(check.report);
 }
 

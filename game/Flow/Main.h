@@ -136,6 +136,8 @@ public:
 
     int CurrentLevelIndex() const { return currentLevelIndex; }
     const SaveData& GetSaveData() const { return saveData; }
+    // The table in play; null before start-up has read it.
+    const LevelTable* GetLevelTable() const { return levelTable.get(); }
     MainLevel* CurrentLevel() const { return levelObject ? level : nullptr; }
     bool LevelMissing() const { return levelMissing; }
 

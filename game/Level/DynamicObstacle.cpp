@@ -103,13 +103,7 @@ void DynamicObstacle::ManualUpdate(float /*deltaTime*/, const engine::Camera* ca
     if (culled_ || !camera) return;
     const Vector3 center = Center();
     if (newCullingAlgorithm) {
-        Pelmo::CameraView view;
-        view.worldToCamera = camera->worldToCameraMatrix();
-        view.fieldOfView = camera->fieldOfView;
-        view.aspect = camera->aspect();
-        view.nearClipPlane = camera->nearClipPlane;
-        view.farClipPlane = camera->farClipPlane;
-        culled_ = !Pelmo::MathUtility::Visible(view, center, -cullZ);
+        culled_ = !Pelmo::MathUtility::Visible(Pelmo::CameraView::Of(*camera), center, -cullZ);
     } else {
         const Transform* t = camera->transform();
         culled_ = Vector3::Dot(t->forward(), center - t->position()) < cullZ;

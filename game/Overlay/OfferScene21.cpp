@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -26,31 +25,6 @@ using engine::Vector3;
 using Pelmo::HyperCasual::BuyButton;
 using Pelmo::HyperCasual::SystemService;
 
-namespace {
-const char* const kPressSe = "決定ボタンを押す7";
-const char* const kSoldSe = "決定ボタンを押す10";
-const char* const kPushSe = "ビープ音2";
-constexpr float kSeVolume = -6;
-// A sold character's advert is replaced when the shop could still sell this much more by adverts.
-constexpr double kRewardedReloadMultiplier = 1.25;
-
-void PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid) {
-    if (!v.BeginRecord(name)) return;
-    Field(v, "kp", pid.kp);
-    Field(v, "ki", pid.ki);
-    Field(v, "kd", pid.kd);
-    v.EndRecord();
-}
-
-// Uniform over the unit sphere.
-Vector3 RandomDirection() {
-    const float z = engine::Random::Range(-1.0f, 1.0f);
-    const float phi = engine::Random::Range(0.0f, 2 * engine::Mathf::PI);
-    const float r = std::sqrt(std::max(0.0f, 1 - z * z));
-    return {r * std::cos(phi), r * std::sin(phi), z};
-}
-} // namespace
-
 void OfferScene21::Fields(engine::FieldVisitor& v) {
     Field(v, "dragAccel", dragAccel);
     Field(v, "dragDumpUp", dragDumpUp);
@@ -59,7 +33,7 @@ void OfferScene21::Fields(engine::FieldVisitor& v) {
     Field(v, "cameraTargetY", cameraTargetY);
     Field(v, "tapForce", tapForce);
     Field(v, "initialCameraVelocity", initialCameraVelocity);
-    PidField(v, "fixPid", fixPid);
+    Field(v, "fixPid", fixPid);
     Field(v, "dummyLevel", dummyLevel);
     Field(v, "buyButton", buyButton);
     Field(v, "moneyView", moneyView);
@@ -71,10 +45,6 @@ void OfferScene21::ManualStart(const std::string& manName_, bool vibrationSuppor
     manName = manName_;
     vibrationSupported = vibrationSupported_;
     accepted = false;
-}
-
-OfferScene21::BuyFace OfferScene21::CalcBuyFace(double price, double money, double rewardedValue) {
-    return {price > money && rewardedValue >= price, price <= money};
 }
 
 bool OfferScene21::InitializeForShow(SaveData& saveData, const LevelTable& levelTable, engine::Camera& camera,

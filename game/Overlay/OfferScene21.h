@@ -19,14 +19,6 @@ class MoneyView;
 class OfferScene21 final : public OfferScene, public Pelmo::HyperCasual::BuyButton::IReceiver {
     HP_COMPONENT(OfferScene21)
 public:
-    // A tap is a press that moved at most this far (in units of the screen's shorter side).
-    static constexpr float kTapMovement = 0.005f;
-
-    struct BuyFace {
-        bool rewarded = false;
-        bool buyable = false;
-    };
-
     float dragAccel = 4;
     float dragDumpUp = 1;
     float dragDumpDown = 16;
@@ -57,8 +49,6 @@ public:
     void OnBuyButtonEndDrag(engine::PointerEventData&) override {}
     void OnBuyButtonClick(Pelmo::HyperCasual::BuyButton& button) override { clickedButton = &button; }
 
-    // The button's face: rewarded when only an advert can pay for it, greyed (neither) when nothing can.
-    static BuyFace CalcBuyFace(double price, double money, double rewardedValue);
     // One step of the orbit: the camera moves with its velocity, is put back on the sphere of
     // cameraDistance round the target above sceneOrigin, and looks at that target.
     void UpdateCamera(const engine::Vector3& accel, engine::Camera& camera, const engine::Vector3& sceneOrigin,

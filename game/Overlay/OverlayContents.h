@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/scene/Component.h"
 
@@ -23,6 +24,28 @@ class SaveData;
 
 class OverlayContents : public engine::Component {
 public:
+    // A tap is a press that moved at most this far (in units of the screen's shorter side).
+    static constexpr float kTapMovement = 0.005f;
+    // The screens' sounds: a button pressed (or the screen closed), a purchase, a push on a figure that is
+    // not the player's, and a character chosen; all at the same level.
+    static constexpr const char* kPressSe = "決定ボタンを押す7";
+    static constexpr const char* kSoldSe = "決定ボタンを押す10";
+    static constexpr const char* kPushSe = "ビープ音2";
+    static constexpr const char* kSelectSe = "決定ボタンを押す19";
+    static constexpr float kSeVolume = -6;
+    // After a purchase by advert a new advert is loaded while this many adverts' worth is still for sale.
+    static constexpr double kRewardedReloadMultiplier = 1.25;
+
+    // The face of a buy button: rewarded when only an advert can pay, greyed (neither) when nothing can.
+    struct BuyFace {
+        bool rewarded = false;
+        bool buyable = false;
+    };
+    // With the money hidden only an advert can pay.
+    static BuyFace CalcBuyFace(double price, double money, double rewardedValue, bool moneyVisible = true);
+    // Uniform over the unit sphere, from the shared random source: the way a tapped figure is pushed.
+    static engine::Vector3 RandomDirection();
+
     // Ends when the screen closes.
     virtual engine::Routine CoShow(SaveData& saveData, const LevelTable& levelTable,
                                    Pelmo::HyperCasual::SystemService& systemService, int currentLevelIndex,

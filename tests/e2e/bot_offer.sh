@@ -31,6 +31,8 @@ unlocked() { # data folder, character
     where player_prefs.key = 'Pelmo.HyperCasual.SystemService.SaveData' and json_extract(m.value, '$.name') = '$2'"
 }
 fail() { echo "FAIL: $*"; exit 1; }
+# The bot also goes shopping as its money grows: what the shop sold it later is not the offer's doing.
+shop_sold() { grep -q "^INFO: Shop sold: $2$" "$dir/$1.log"; }
 
 for run in rich poor; do
   "$bin" --headless --bot --seconds 900 --seed 5 --ab LevelTable=42 --content "$dir/$run" --data-dir "$dir/data-$run" \
@@ -52,10 +54,13 @@ bought=$(grep -n "Bought Man: ManDefaultCtrl2" "$dir/rich.log" | head -1 | cut -
 next=$(awk -v b="$bought" 'NR > b && /^INFO: Load Level: /{print NR; exit}' "$dir/rich.log")
 [ -n "$next" ] || fail "rich: no level after the purchase"
 ! grep -q "Can't Load Man: ManDefaultCtrl2" "$dir/rich.log" || fail "rich: the new character did not load"
-[ "$(record "$dir/data-rich" '$.usingMan')" = "ManDefaultCtrl2" ] || fail "rich: the record does not use the new character"
+using=$(record "$dir/data-rich" '$.usingMan')
+[ "$using" = "ManDefaultCtrl2" ] || shop_sold rich "$using" || fail "rich: the record does not use the new character"
 [ "$(unlocked "$dir/data-rich" ManDefaultCtrl2)" = "1" ] || fail "rich: the record does not own the new character"
 
 ! grep -q "Bought Man:" "$dir/poor.log" || fail "poor: the bot bought without the money"
-[ "$(record "$dir/data-poor" '$.usingMan')" = "ManDefault" ] || fail "poor: the character in use changed"
-[ "$(unlocked "$dir/data-poor" ManDefaultCtrl2)" = "0" ] || fail "poor: the offered character was unlocked"
+using=$(record "$dir/data-poor" '$.usingMan')
+[ "$using" = "ManDefault" ] || shop_sold poor "$using" || fail "poor: the character in use changed"
+[ "$(unlocked "$dir/data-poor" ManDefaultCtrl2)" = "0" ] || shop_sold poor ManDefaultCtrl2 ||
+  fail "poor: the offered character was unlocked"
 echo "ok: bought and played on in one run, declined and played on in the other"

@@ -26,6 +26,7 @@ cases=(
   "ambient too short|Scenes/Game.json|s/\"ambientLight\": \[[^]]*\]/\"ambientLight\": [1]/|Game.json:@: settings.ambientLight:"
   "no physics rate|LevelTables/42.json|s/\"physicsFps\": 240/\"physicsFps\": 0/|42.json:@: physicsFps 0 is outside 60..480"
   "missing level|LevelTables/42.json|s/\"Level05\"/\"Level55\"/|42.json:@: levelNames[7]: no level \"Levels/Level55\""
+  "shop reference|SettingsScenes/SettingsScene18.json|s,\"Canvas/Level/Selection/Prev/Icon\",\"Canvas/Nope\",|SettingsScene18.json:@: object 'Canvas/Level/Selection/Prev': component Button: field 'targetGraphic': no object at path \"Canvas/Nope\""
 )
 n=0
 for c in "${cases[@]}"; do

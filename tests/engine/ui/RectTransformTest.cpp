@@ -78,3 +78,45 @@ TEST(RectTransform, NestingOffsetsAndScale) {
     EXPECT_FLOAT_EQ(root->GetComponent<Canvas>()->effectiveScaleFactor(), 400.0f / 600.0f);
     SceneManager::Reset();
 }
+
+// A screen point found in a scaled container and the pivot of a child moved there land on the same pixel,
+// whatever the child's anchors.
+TEST(RectTransform, ScreenPointToLocalPointAndBack) {
+    Screen::SetSize(540, 960);
+    SceneManager::CreateScene("Test");
+    GameObject* root = GameObject::Create("Canvas");
+    root->AddComponent<RectTransform>()->Stretch();
+    root->AddComponent<Canvas>();
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = {1080, 1920};
+    scaler->matchWidthOrHeight = 0.5f;
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetParent(root->transform(), false);
+    box->transform()->setLocalScale({0.5f, 0.5f, 1});
+    auto* container = box->AddComponent<RectTransform>();
+    container->Stretch();
+    struct Case {
+        Vector2 screen, anchorMin, anchorMax, pivot;
+    } cases[] = {
+        {{270, 480}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+        {{40, 900}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+        {{500, 100}, {0, 0}, {0, 0}, {0, 1}},
+        {{123, 456}, {0.2f, 0.1f}, {0.9f, 0.3f}, {0.25f, 0.75f}},
+    };
+    for (const Case& c : cases) {
+        GameObject* go = GameObject::Create("Button");
+        go->transform()->SetParent(box->transform(), false);
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->anchorMin = c.anchorMin;
+        rt->anchorMax = c.anchorMax;
+        rt->pivot = c.pivot;
+        rt->sizeDelta = {80, 40};
+        rt->SetLocalPosition(container->ScreenPointToLocalPoint(c.screen));
+        const Rect r = rt->pixelRect();
+        EXPECT_NEAR(r.x + r.width * c.pivot.x, c.screen.x, 1e-3f) << c.screen.x;
+        EXPECT_NEAR(r.y + r.height * c.pivot.y, c.screen.y, 1e-3f) << c.screen.y;
+    }
+    const Vector2 centre = container->ScreenPointToLocalPoint({270, 480});
+    EXPECT_NEAR(centre.magnitude(), 0, 1e-4f);
+    SceneManager::Reset();
+}
