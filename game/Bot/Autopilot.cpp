@@ -73,26 +73,41 @@ Vector2 Autopilot::CalcDrag(const Vector3& position, const Vector3& moveForward,
 }
 
 float Autopilot::CalcLane(const Vector3& position, const Quaternion& roadPose, const Vector3& roadCenter,
-                          float roadWidth, const std::vector<Hazard>& hazards) const {
+                          float roadWidth, const std::vector<Hazard>& hazards, const Vector3& velocity,
+                          Passing* passing) const {
     const Vector3 right = roadPose * Vector3::right();
     const Vector3 forward = roadPose * Vector3::forward();
     const float here = Vector3::Dot(position - roadCenter, right);
+    // The hazard being passed is the one that stands (or has rolled a little) where it stood last time.
+    auto isPassed = [&](const Hazard& h) {
+        return passing && passing->active && (h.position - passing->position).sqrMagnitude() < 1.0f;
+    };
     const Hazard* nearest = nullptr;
     float nearestAlong = hazardLookAhead;
     for (const Hazard& h : hazards) {
         const float along = Vector3::Dot(h.position - position, forward);
         const float side = Vector3::Dot(h.position - roadCenter, right);
         if (along <= -h.radius || along >= nearestAlong) continue;
-        if (std::fabs(side - here) >= h.radius + hazardClearance) continue;
+        // Once he has stepped aside it stays in his way while the centre line he would go back to meets it.
+        const float reach = h.radius + hazardClearance;
+        if (std::fabs(side - here) >= reach && !(isPassed(h) && std::fabs(side) < reach)) continue;
         nearest = &h;
         nearestAlong = along;
     }
-    if (!nearest) return 0;
-    // Round it on the side with more road, unless he is already well to one side of it.
+    if (!nearest) {
+        if (passing) passing->active = false;
+        return 0;
+    }
+    // Round it on the side with more road, unless he is already well to one side of it or drifting there; the
+    // side once chosen is kept.
     const float side = Vector3::Dot(nearest->position - roadCenter, right);
     const float pass = nearest->radius + hazardClearance + 0.3f;
     const float halfWidth = roadWidth * 0.5f;
-    const bool goRight = std::fabs(here - side) > 0.3f ? here > side : side < 0;
+    const float drift =
+        Vector3::Dot(velocity, right) * std::min(nearestAlong / std::max(Vector3::Dot(velocity, forward), 1.0f), 1.0f);
+    const float bound = here + drift;
+    const bool goRight = isPassed(*nearest) ? passing->right : std::fabs(bound - side) > 0.3f ? bound > side : side < 0;
+    if (passing) *passing = {true, nearest->position, goRight};
     const float lane = goRight ? side + pass : side - pass;
     // Never up the walls: a lane beyond half the half-width is as far as he goes.
     return std::clamp(lane, -halfWidth * 0.5f, halfWidth * 0.5f);
@@ -204,12 +219,13 @@ void Autopilot::Update() {
     ::Player* player = level ? level->Player() : nullptr;
     if (!level || level->End() || !player || !player->Man() || !player->Alive()) {
         Lift();
+        passing_ = {};
         return;
     }
     const Vector3 position = player->CenterPosition();
     const Vector3 ahead = level->terrain ? RoadAhead(*level->terrain.get(), position) : level->RoadCenter();
-    const float lane =
-        CalcLane(position, level->RoadPose(), level->RoadCenter(), level->RoadWidth(), GatherHazards(*level));
+    const float lane = CalcLane(position, level->RoadPose(), level->RoadCenter(), level->RoadWidth(),
+                                GatherHazards(*level), player->CenterVelocity(), &passing_);
     Press(CalcDrag(position, player->LastMoveForward(), level->RoadPose(), level->RoadCenter(), level->RoadWidth(),
                    ahead, lane));
 }

@@ -53,10 +53,19 @@ public:
         engine::Vector3 position;
         float radius = 0;
     };
-    // The line (units right of the centre line) that passes the nearest hazard ahead of a man at `position`,
-    // or 0 when nothing is in his way.
+    // The hazard being passed and on which side: kept until it is behind him, so that a man who weaves as he
+    // goes does not change his mind halfway and walk into it, nor turn back into it once he has stepped aside.
+    struct Passing {
+        bool active = false;
+        engine::Vector3 position;
+        bool right = false;
+    };
+    // The line (units right of the centre line) that passes the nearest hazard ahead of a man at `position`
+    // moving at `velocity`, or 0 when nothing is in his way. The side is chosen by where his drift takes him
+    // within a second; with `passing`, the choice is remembered there from call to call.
     float CalcLane(const engine::Vector3& position, const engine::Quaternion& roadPose,
-                   const engine::Vector3& roadCenter, float roadWidth, const std::vector<Hazard>& hazards) const;
+                   const engine::Vector3& roadCenter, float roadWidth, const std::vector<Hazard>& hazards,
+                   const engine::Vector3& velocity = {}, Passing* passing = nullptr) const;
 
 private:
     // The centre line `lookAhead` units further along the road than `position`: the road a player sees ahead.
@@ -81,4 +90,5 @@ private:
     // The offer screen being played, and how long it has been open: a player takes a look first.
     engine::Handle<OfferScene21> offer_;
     float offerSeconds_ = 0;
+    Passing passing_;
 };
