@@ -98,15 +98,17 @@ float Autopilot::CalcLane(const Vector3& position, const Quaternion& roadPose, c
         if (passing) passing->active = false;
         return 0;
     }
-    // Round it on the side with more road, unless he is already well to one side of it or drifting there; the
-    // side once chosen is kept.
+    // Round it on the side with more road, unless he is already well to one side of it or drifting there.
     const float side = Vector3::Dot(nearest->position - roadCenter, right);
     const float pass = nearest->radius + hazardClearance + 0.3f;
     const float halfWidth = roadWidth * 0.5f;
     const float drift =
         Vector3::Dot(velocity, right) * std::min(nearestAlong / std::max(Vector3::Dot(velocity, forward), 1.0f), 1.0f);
     const float bound = here + drift;
-    const bool goRight = isPassed(*nearest) ? passing->right : std::fabs(bound - side) > 0.3f ? bound > side : side < 0;
+    // The side once chosen is kept unless his drift takes him well across its line to the other side.
+    const bool goRight = isPassed(*nearest)               ? bound > side + (passing->right ? -0.3f : 0.3f)
+                         : std::fabs(bound - side) > 0.3f ? bound > side
+                                                          : side < 0;
     if (passing) *passing = {true, nearest->position, goRight};
     const float lane = goRight ? side + pass : side - pass;
     // Never up the walls: a lane beyond half the half-width is as far as he goes.

@@ -53,8 +53,9 @@ public:
         engine::Vector3 position;
         float radius = 0;
     };
-    // The hazard being passed and on which side: kept until it is behind him, so that a man who weaves as he
-    // goes does not change his mind halfway and walk into it, nor turn back into it once he has stepped aside.
+    // The hazard being passed and on which side: kept until it is behind him, so that a man who weaves across
+    // its line does not change his mind halfway and walk into it, nor turn back into it once he has stepped
+    // aside; only a drift that takes him well across to its other side changes the side.
     struct Passing {
         bool active = false;
         engine::Vector3 position;
