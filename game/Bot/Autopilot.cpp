@@ -89,26 +89,43 @@ float Autopilot::CalcDragUp(const Vector3& here, const Vector3& mid, const Vecto
 }
 
 float Autopilot::CalcLane(const Vector3& position, const Quaternion& roadPose, const Vector3& roadCenter,
-                          float roadWidth, const std::vector<Hazard>& hazards) const {
+                          float roadWidth, const std::vector<Hazard>& hazards, const Vector3& velocity,
+                          Passing* passing) const {
     const Vector3 right = roadPose * Vector3::right();
     const Vector3 forward = roadPose * Vector3::forward();
     const float here = Vector3::Dot(position - roadCenter, right);
+    // The hazard being passed is the one that stands (or has rolled a little) where it stood last time.
+    auto isPassed = [&](const Hazard& h) {
+        return passing && passing->active && (h.position - passing->position).sqrMagnitude() < 1.0f;
+    };
     const Hazard* nearest = nullptr;
     float nearestAlong = hazardLookAhead;
     for (const Hazard& h : hazards) {
         const float along = Vector3::Dot(h.position - position, forward);
         const float side = Vector3::Dot(h.position - roadCenter, right);
         if (along <= -h.radius || along >= nearestAlong) continue;
-        if (std::fabs(side - here) >= h.radius + hazardClearance) continue;
+        // Once he has stepped aside it stays in his way while the centre line he would go back to meets it.
+        const float reach = h.radius + hazardClearance;
+        if (std::fabs(side - here) >= reach && !(isPassed(h) && std::fabs(side) < reach)) continue;
         nearest = &h;
         nearestAlong = along;
     }
-    if (!nearest) return 0;
-    // Round it on the side with more road, unless he is already well to one side of it.
+    if (!nearest) {
+        if (passing) passing->active = false;
+        return 0;
+    }
+    // Round it on the side with more road, unless he is already well to one side of it or drifting there.
     const float side = Vector3::Dot(nearest->position - roadCenter, right);
     const float pass = nearest->radius + hazardClearance + 0.3f;
     const float halfWidth = roadWidth * 0.5f;
-    const bool goRight = std::fabs(here - side) > 0.3f ? here > side : side < 0;
+    const float drift =
+        Vector3::Dot(velocity, right) * std::min(nearestAlong / std::max(Vector3::Dot(velocity, forward), 1.0f), 1.0f);
+    const float bound = here + drift;
+    // The side once chosen is kept unless his drift takes him well across its line to the other side.
+    const bool goRight = isPassed(*nearest)               ? bound > side + (passing->right ? -0.3f : 0.3f)
+                         : std::fabs(bound - side) > 0.3f ? bound > side
+                                                          : side < 0;
+    if (passing) *passing = {true, nearest->position, goRight};
     const float lane = goRight ? side + pass : side - pass;
     // Never up the walls: a lane beyond half the half-width is as far as he goes.
     return std::clamp(lane, -halfWidth * 0.5f, halfWidth * 0.5f);
@@ -233,13 +250,14 @@ void Autopilot::Update() {
     ::Player* player = level ? level->Player() : nullptr;
     if (!level || level->End() || !player || !player->Man() || !player->Alive()) {
         Lift();
+        passing_ = {};
         return;
     }
     const Vector3 position = player->CenterPosition();
     const RouteTerrain* terrain = level->terrain.get();
     const Vector3 ahead = terrain ? RoadAhead(*terrain, position, lookAhead) : level->RoadCenter();
-    const float lane =
-        CalcLane(position, level->RoadPose(), level->RoadCenter(), level->RoadWidth(), GatherHazards(*level));
+    const float lane = CalcLane(position, level->RoadPose(), level->RoadCenter(), level->RoadWidth(),
+                                GatherHazards(*level), player->CenterVelocity(), &passing_);
     Vector2 drag = CalcDrag(position, player->LastMoveForward(), level->RoadPose(), level->RoadCenter(),
                             level->RoadWidth(), ahead, lane);
     if (terrain)

@@ -69,10 +69,20 @@ public:
         engine::Vector3 position;
         float radius = 0;
     };
-    // The line (units right of the centre line) that passes the nearest hazard ahead of a man at `position`,
-    // or 0 when nothing is in his way.
+    // The hazard being passed and on which side: kept until it is behind him, so that a man who weaves across
+    // its line does not change his mind halfway and walk into it, nor turn back into it once he has stepped
+    // aside; only a drift that takes him well across to its other side changes the side.
+    struct Passing {
+        bool active = false;
+        engine::Vector3 position;
+        bool right = false;
+    };
+    // The line (units right of the centre line) that passes the nearest hazard ahead of a man at `position`
+    // moving at `velocity`, or 0 when nothing is in his way. The side is chosen by where his drift takes him
+    // within a second; with `passing`, the choice is remembered there from call to call.
     float CalcLane(const engine::Vector3& position, const engine::Quaternion& roadPose,
-                   const engine::Vector3& roadCenter, float roadWidth, const std::vector<Hazard>& hazards) const;
+                   const engine::Vector3& roadCenter, float roadWidth, const std::vector<Hazard>& hazards,
+                   const engine::Vector3& velocity = {}, Passing* passing = nullptr) const;
 
 private:
     // The centre line `distance` units further along the road than `position`: the road a player sees ahead.
@@ -100,4 +110,5 @@ private:
     engine::Handle<OfferScene21> offer_;
     float offerSeconds_ = 0;
     ShopVisit shop_;
+    Passing passing_;
 };

@@ -107,3 +107,34 @@ TEST(Autopilot, DragsUpOnStraightsAndBeforeGapsAndEasesOffInBendsAndHardSteering
                     c.expectedUp, 1e-3f)
             << c.what;
 }
+
+// The side chosen for a hazard holds while he passes it: a man who weaves across its line, or who has stepped
+// aside and would drift back to the centre line, is not sent into it; a drift decides the side at first sight,
+// and one that carries him well across its line changes it.
+TEST(Autopilot, LaneKeepsTheSideChosenUntilTheHazardIsPassed) {
+    Autopilot bot;
+    const Vector3 centre(3, 1, 7);
+    const Quaternion road = Quaternion::Euler(0, 90, 0);
+    const std::vector<Autopilot::Hazard> fin{{centre + road * Vector3(0, 0, 8), 0.9f}};
+    struct Step {
+        Vector3 man, velocity; // in the road frame
+        float expectedLane;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"weaving across its line", {{{0.5f, 0, 0}, {}, 2.2f}, {{-0.25f, 0, 1}, {}, 2.2f}, {{-0.1f, 0, 2}, {}, 2.2f}}},
+        {"stepped aside, the centre line still meets it", {{{0.5f, 0, 0}, {}, 2.2f}, {{2.1f, 0, 4}, {}, 2.2f}}},
+        {"drifting left at first sight", {{{0.5f, 0, 0}, {-1.5f, 0, 4}, -2.2f}, {{0.2f, 0, 1}, {}, -2.2f}}},
+        {"carried well across to the other side", {{{0.5f, 0, 0}, {}, 2.2f}, {{-0.2f, 0, 2}, {-1.0f, 0, 4}, -2.2f}}},
+        {"passed: forgotten", {{{0.5f, 0, 0}, {}, 2.2f}, {{2.2f, 0, 10}, {}, 0.0f}, {{-0.3f, 0, 0}, {}, -2.2f}}},
+    };
+    for (const Case& c : cases) {
+        Autopilot::Passing passing;
+        for (const Step& step : c.steps)
+            EXPECT_NEAR(bot.CalcLane(centre + road * step.man, road, centre, 20, fin, road * step.velocity, &passing),
+                        step.expectedLane, 1e-4f)
+                << c.what;
+    }
+}

@@ -139,9 +139,10 @@ TEST(GroundScoreJumper, PressRightAfterLandingHopsHigherThanAWalkingStep) {
     EXPECT_TRUE(man.Alive());
 }
 
-// The self-righter, shoved over while the finger stays down: once a thigh is on the ground his legs stand
-// him back up.
-TEST(GroundScoreSelfRighter, DISABLED_KnockedOverStandsBackUpWithinThreeSeconds) {
+// The self-righter, knocked over while the finger stays down: the hips are pressed down and tipped about a
+// random horizontal axis, no faster than a man topples (3 rad/s), until a thigh is on the ground; then his
+// legs stand him back up.
+TEST(GroundScoreSelfRighter, KnockedOverStandsBackUpWithinThreeSeconds) {
     int stoodUp = 0, knockedDown = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
         engine::Random::InitState(seed);
@@ -149,19 +150,20 @@ TEST(GroundScoreSelfRighter, DISABLED_KnockedOverStandsBackUpWithinThreeSeconds)
         auto& man = dynamic_cast<ManGroundScore&>(h.SpawnBiped("ManDefaultCtrl7"));
         h.Run(3, [](float) { return Hold(); });
         const float standing = man.CenterPosition().y;
-        // Thrown over: the hips are pressed down and turned about a random horizontal axis until a thigh is
-        // on the ground.
         const float side = engine::Random::Range(0.0f, 2 * engine::Mathf::PI);
-        const Vector3 spin = Vector3(std::cos(side), 0, std::sin(side)) * engine::Random::Range(1800.0f, 2400.0f);
+        const Vector3 axis(std::cos(side), 0, std::sin(side));
+        const float torque = engine::Random::Range(1800.0f, 2400.0f);
         float downAt = -1, upAt = -1;
         h.Run(7, [&](float t) {
             if (downAt < 0 && t < 6) {
-                man.hips->Body()->AddTorque(spin);
-                man.hips->Body()->AddForce(Vector3::down() * 1500);
+                if (Vector3::Dot(man.hips->Body()->angularVelocity(), axis) < 3)
+                    man.hips->Body()->AddTorque(axis * torque);
+                man.hips->Body()->AddForce(Vector3::down() * 3000);
             }
             if (downAt < 0 && man.StandingUp()) downAt = t;
             const bool upright = Vector3::Angle(man.hips->transform()->up(), Vector3::up()) < 30;
-            if (downAt >= 0 && upAt < 0 && upright && man.CenterPosition().y > 0.85f * standing) upAt = t;
+            if (downAt >= 0 && upAt < 0 && man.Alive() && upright && man.CenterPosition().y > 0.85f * standing)
+                upAt = t;
             return Hold();
         });
         if (downAt < 0) continue;
