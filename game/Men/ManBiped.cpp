@@ -112,6 +112,8 @@ void ManBiped::GuardEnergy(float threshold) {
     const float e = CalcEnergy();
     if (e - energy_ >= threshold && CenterBody()) {
         Pelmo::ArticulationBodyUtility::ResetVelocityBranch(CenterBody());
+        for (const engine::ComponentRef<ManPart>* part : Limbs())
+            if (*part) (*part)->RememberVelocity();
         engine::Log::Info("RESET: " + std::to_string(e - energy_));
     }
     energy_ = e;

@@ -236,6 +236,8 @@ void ManGroundScore::ManualFixedUpdate(float deltaTime, bool pointerDown, float 
                    pressed, pressStarted);
 
     const bool armsWork = !variant_.jumpAndCrouch || pressed;
+    // A pinned figure (shop, offer) is held whether or not his arms and thrust work this step.
+    HoldPin(deltaTime);
     if (assistThrustPid_ && armsWork) UpdateAssistThrust(m, pressed, deltaTime);
     if (hips) {
         const float h = hips->transform()->position().y;
@@ -256,7 +258,6 @@ void ManGroundScore::UpdateAssistThrust(const Vector3& m, bool pressed, float de
     assistTargetVelocity_ = assistTargetVelocity_ * Mathf::Clamp01(1 - a / settings.assistThrustTargetSpeed);
     if (pressed) assistTargetVelocity_ += m * a;
     if (!hips) return;
-    HoldPin(deltaTime);
     const float s = Vector3::Dot(m, hips->Body()->velocity());
     const Vector3 thrust = assistThrustPid_->Update(m * s, assistTargetVelocity_, deltaTime) * forceFactor_;
     sinceAssistLine_ += deltaTime;

@@ -185,6 +185,10 @@ void ManPart::ManualFixedUpdate(float deltaTime) {
     lastVelocity_ = stopped ? b->velocity() : v;
 }
 
+void ManPart::RememberVelocity() {
+    if (body) lastVelocity_ = body->velocity();
+}
+
 void ManPart::OnCollisionEnter(const engine::Collision& c) { ReportCollision(c, true); }
 void ManPart::OnCollisionStay(const engine::Collision& c) { ReportCollision(c, false); }
 

@@ -67,6 +67,9 @@ public:
     static void ManualStartRecursiveForCut(engine::Transform* src, engine::Transform* dst, int cutLevel);
 
     void ManualFixedUpdate(float deltaTime);
+    // After the owner zeroed a blown-up velocity: the next ground contact measures its impact from the
+    // velocity the body really has now, not from the one the guard threw away.
+    void RememberVelocity();
     void ManualUpdate(float deltaTime, engine::Transform* cameraTransform, bool isCutPart);
 
     // Adds |dv|² of damage; cuts through the contact once the threshold is reached. True when a cut began.
