@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -16,7 +17,8 @@
 
 namespace engine {
 
-PhysicsWorld::PhysicsWorld(Scene& s) : scene(s), gravity(Physics::gravity()) {
+PhysicsWorld::PhysicsWorld(Scene& s) :
+    scene(s), gravity(Physics::gravity()), collisionMatrixVersion(Physics::CollisionMatrixVersion()) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
@@ -131,6 +133,7 @@ void PhysicsWorld::Sync() {
     for (auto& a : articulations) SyncArticulationShapes(*a);
     SyncRigidbodies();
     SyncColliderObjects();
+    if (collisionMatrixVersion != Physics::CollisionMatrixVersion()) RefilterColliders();
     keyScaleVersion = Transform::scaleVersion();
     keyStructureVersion = StructureVersion::Current();
 }
@@ -215,6 +218,24 @@ void PhysicsWorld::SyncColliderObjects() {
             s.poseVersion = t->worldVersion();
             world->updateSingleAabb(s.object.get());
         }
+    }
+}
+
+void PhysicsWorld::RefilterColliders() {
+    collisionMatrixVersion = Physics::CollisionMatrixVersion();
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle();
+        // Every object's group is the one bit of its layer.
+        if (!proxy || proxy->m_collisionFilterGroup == 0) continue;
+        const int layer = std::countr_zero(static_cast<uint32_t>(proxy->m_collisionFilterGroup));
+        const int mask = Physics::CollisionMask(layer);
+        if (proxy->m_collisionFilterMask == mask) continue;
+        proxy->m_collisionFilterMask = mask;
+        // A new proxy with the same group and mask: the pairs the new mask forbids go with the old one,
+        // and those it allows are found as the new one enters the broadphase.
+        world->refreshBroadphaseProxy(objects[i]);
+        objects[i]->activate(); // a body at rest on what it may now pass through wakes up (static ones stay)
     }
 }
 

@@ -238,6 +238,10 @@ struct PhysicsWorld {
 private:
     void WriteBack(Articulation& a, const btQuaternion* rotations); // rotations by link + 1, or null
     void SyncColliderObjects();
+    // The layer collision matrix changed: every collision object whose mask differs from its layer's
+    // new mask gets it, and its pairs are found again.
+    void RefilterColliders();
+    uint64_t collisionMatrixVersion = 0; // the matrix the objects' masks were last taken from
     void SyncRigidbodies();
     void WriteBackRigidbodies();
 };

@@ -6,6 +6,7 @@
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -35,7 +36,10 @@ struct Recorder : Component {
 class PhysicsSceneTest : public ::testing::Test {
 protected:
     void SetUp() override { scene = SceneManager::CreateScene("physics"); }
-    void TearDown() override { SceneManager::Reset(); }
+    void TearDown() override {
+        SceneManager::Reset();
+        Physics::ResetSettings();
+    }
     PhysicsScene& physics() { return PhysicsScene::Of(scene); }
 
     GameObject* Ball(const Vector3& p, float r = 0.5f) {
@@ -425,3 +429,47 @@ TEST_F(PhysicsSceneTest, ClonedLimbBecomesAFloatingArticulationKeepingPoseAndVel
 }
 
 } // namespace
+
+// The layer matrix reaches colliders already in the world at the next step, both ways: a ball resting on
+// the ground (awake or asleep, a rigid body or an articulation) falls through once their layers are set
+// apart, and a ball that entered the world set apart from the ground lands on it once they collide again.
+TEST_F(PhysicsSceneTest, LayerRuleChangesReachCollidersAlreadyInTheWorld) {
+    struct Case {
+        const char* name;
+        bool articulation; // the ball is the root of an articulation rather than a rigid body
+        bool apartAtStart; // the layers start apart and are joined, or start joined and are set apart
+        int stepsBefore;   // steps before the change: on the ground (long enough to fall asleep, or not), or in the air
+    };
+    const Case cases[] = {
+        {"resting rigid body set apart", false, false, 60},  {"sleeping rigid body set apart", false, false, 240 * 4},
+        {"resting articulation set apart", true, false, 60}, {"falling rigid body joined", false, true, 10},
+        {"falling articulation joined", true, true, 10},
+    };
+    constexpr int kGround = 10, kBall = 11;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        scene = SceneManager::CreateScene("physics");
+        Physics::IgnoreLayerCollision(kGround, kBall, k.apartAtStart);
+        GameObject* ground = Ground();
+        ground->setLayer(kGround);
+        GameObject* ball = Ball({0, k.apartAtStart ? 1.5f : 0.5f, 0});
+        ball->setLayer(kBall);
+        if (k.articulation)
+            ball->AddComponent<ArticulationBody>();
+        else
+            ball->AddComponent<Rigidbody>();
+        for (int i = 0; i < k.stepsBefore; ++i) physics().Simulate(1.0f / 240);
+        ASSERT_GT(ball->transform()->position().y, 0.45f);
+
+        Physics::IgnoreLayerCollision(kGround, kBall, !k.apartAtStart);
+        for (int i = 0; i < 240; ++i) physics().Simulate(1.0f / 240);
+        if (k.apartAtStart)
+            EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02f) << "joined, the ground holds the ball";
+        else
+            EXPECT_LT(ball->transform()->position().y, -1.0f) << "set apart, the ball falls through the ground";
+
+        SceneManager::Reset();
+        Physics::ResetSettings();
+    }
+}
+
