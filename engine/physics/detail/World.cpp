@@ -12,6 +12,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/physics/detail/BulletMath.h"
+#include "engine/physics/detail/HullCollision.h"
 #include "engine/physics/detail/World.h"
 #include "engine/scene/GameObject.h"
 
@@ -19,8 +20,12 @@ namespace engine {
 
 PhysicsWorld::PhysicsWorld(Scene& s) :
     scene(s), gravity(Physics::gravity()), collisionMatrixVersion(Physics::CollisionMatrixVersion()) {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo info;
+    info.m_customCollisionAlgorithmMaxElementSize = HullMeshCollision::AlgorithmSize();
+    config = std::make_unique<btDefaultCollisionConfiguration>(info);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    hullMesh = std::make_unique<HullMeshCollision>();
+    hullMesh->Register(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btMultiBodyConstraintSolver>();
     world = std::make_unique<btMultiBodyDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());

@@ -32,6 +32,7 @@ class btQuaternion;
 namespace engine {
 
 class Scene;
+class HullMeshCollision;
 
 // The shape of one collision object: one collider's shape, or a compound of several.
 struct ShapeSet {
@@ -163,6 +164,7 @@ struct PhysicsWorld {
 
     Scene& scene;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<HullMeshCollision> hullMesh; // the dispatcher's hull-against-mesh pairing
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btMultiBodyConstraintSolver> solver;

@@ -473,3 +473,72 @@ TEST_F(PhysicsSceneTest, LayerRuleChangesReachCollidersAlreadyInTheWorld) {
     }
 }
 
+// Hulls on a finely triangulated ground, as balls and their pieces meet the course's road: whatever the
+// hull's shape, its offset from its object and its turn, it lands and rests on the triangles under it
+// (its lowest point within the hull's collision margin above them), and its landing is reported.
+TEST_F(PhysicsSceneTest, ConvexHullsRestOnAFineTriangleMesh) {
+    // 8 × 8 split into 0.1 cells: 12,800 triangles.
+    constexpr int kCells = 80;
+    std::vector<Vector3> groundVertices;
+    std::vector<int> groundTriangles;
+    for (int i = 0; i <= kCells; ++i)
+        for (int j = 0; j <= kCells; ++j) groundVertices.push_back({-4 + 0.1f * i, 0, -4 + 0.1f * j});
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            int a = i * (kCells + 1) + j, b = a + 1, c = a + kCells + 1, d = c + 1;
+            groundTriangles.insert(groundTriangles.end(), {a, b, d, a, d, c});
+        }
+    auto groundMesh = std::make_shared<Mesh>("FineGround");
+    groundMesh->SetVertices(groundVertices);
+    groundMesh->SetSubMeshCount(1);
+    groundMesh->SetTriangles(groundTriangles, 0);
+
+    auto sphere = [](float r, const Vector3& offset, bool lowerHalfOnly) {
+        std::vector<Vector3> v;
+        for (int i = 0; i <= 6; ++i)
+            for (int j = 0; j < 10; ++j) {
+                float lat = Mathf::PI * (float(i) / 6 - 0.5f), lon = 2 * Mathf::PI * float(j) / 10;
+                Vector3 p(std::cos(lat) * std::cos(lon) * r, std::sin(lat) * r, std::cos(lat) * std::sin(lon) * r);
+                if (lowerHalfOnly && p.y < 0) p.y = 0; // a ball cut in two, its cap face down
+                v.push_back(p + offset);
+            }
+        return v;
+    };
+    std::vector<Vector3> bar;
+    for (int i = 0; i < 8; ++i)
+        bar.push_back({(i & 1) ? 0.6f : -0.6f, (i & 2) ? 0.1f : -0.1f, (i & 4) ? 0.15f : -0.15f});
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+        Vector3 euler;
+    };
+    const Case cases[] = {
+        {"ball", sphere(0.45f, {}, false), {0, 0, 0}},
+        {"ball turned", sphere(0.45f, {}, false), {37, 12, 71}},
+        {"ball off its object's origin", sphere(0.3f, {0.7f, 0.2f, -0.4f}, false), {0, 25, 0}},
+        {"half ball on its cap", sphere(0.45f, {}, true), {0, 0, 0}},
+        {"bar turned", bar, {10, 30, 5}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        scene = SceneManager::CreateScene("physics");
+        GameObject* ground = GameObject::Create("Ground", scene);
+        ground->AddComponent<MeshCollider>()->setSharedMesh(groundMesh);
+        auto hullMesh = std::make_shared<Mesh>("Hull");
+        hullMesh->SetVertices(k.points);
+        GameObject* body = GameObject::Create("Hull", scene);
+        body->transform()->SetPositionAndRotation({0.03f, 1.2f, 0.07f}, Quaternion::Euler(k.euler));
+        auto* collider = body->AddComponent<MeshCollider>();
+        collider->setConvex(true);
+        collider->setSharedMesh(hullMesh);
+        body->AddComponent<Rigidbody>();
+        auto* rec = body->AddComponent<Recorder>();
+        for (int i = 0; i < 240 * 3; ++i) physics().Simulate(1.0f / 240);
+        float lowest = Mathf::Infinity;
+        for (const Vector3& p : k.points) lowest = std::fmin(lowest, body->transform()->TransformPoint(p).y);
+        EXPECT_GT(lowest, -0.005f);
+        EXPECT_LT(lowest, 0.06f);
+        EXPECT_EQ(std::count(rec->events.begin(), rec->events.end(), "enter"), 1);
+        SceneManager::Reset();
+    }
+}
