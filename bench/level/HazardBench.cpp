@@ -128,7 +128,18 @@ void RunCourse(benchmark::State& state, bool hazards) {
 
 void BM_HazardLevel(benchmark::State& state) { RunCourse(state, true); }
 void BM_HazardLevelWithoutHazards(benchmark::State& state) { RunCourse(state, false); }
-BENCHMARK(BM_HazardLevel)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
-BENCHMARK(BM_HazardLevelWithoutHazards)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+// A fixed minute of play after the start-up: the cost of a step changes as balls pile up, are cut and culled, so
+// every repetition plays the same stretch (the same seed gives the same play) and only the clock differs.
+constexpr int kTimedSteps = 240 * 60;
+BENCHMARK(BM_HazardLevel)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kTimedSteps)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HazardLevelWithoutHazards)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kTimedSteps)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

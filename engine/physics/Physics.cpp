@@ -11,6 +11,7 @@ struct Settings {
     Vector3 gravity{0, -9.81f, 0};
     float sleepThreshold = 0.005f;
     uint32_t masks[kLayerCount];
+    uint64_t matrixVersion = 0;
     Settings() {
         for (auto& m : masks) m = 0xffffffffu;
     }
@@ -33,6 +34,7 @@ void IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     CheckLayer(layer1);
     CheckLayer(layer2);
     uint32_t b1 = 1u << layer1, b2 = 1u << layer2;
+    const uint32_t before1 = S().masks[layer1], before2 = S().masks[layer2];
     if (ignore) {
         S().masks[layer1] &= ~b2;
         S().masks[layer2] &= ~b1;
@@ -40,6 +42,7 @@ void IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         S().masks[layer1] |= b2;
         S().masks[layer2] |= b1;
     }
+    if (S().masks[layer1] != before1 || S().masks[layer2] != before2) ++S().matrixVersion;
 }
 
 bool GetIgnoreLayerCollision(int layer1, int layer2) {
@@ -53,6 +56,13 @@ int32_t CollisionMask(int layer) {
     return static_cast<int32_t>(S().masks[layer]);
 }
 
-void ResetSettings() { S() = Settings(); }
+uint64_t CollisionMatrixVersion() { return S().matrixVersion; }
+
+// The version keeps counting up, so that a world made before the reset also sees the change.
+void ResetSettings() {
+    const uint64_t version = S().matrixVersion + 1;
+    S() = Settings();
+    S().matrixVersion = version;
+}
 
 } // namespace engine::Physics

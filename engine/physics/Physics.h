@@ -2,6 +2,8 @@
 // and the default sleep threshold of new bodies.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -23,6 +25,9 @@ void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
 bool GetIgnoreLayerCollision(int layer1, int layer2);
 // Bit mask of the layers that `layer` collides with.
 int32_t CollisionMask(int layer);
+// Counts the changes of the matrix, so that each physics world sees at its next step whether it must
+// filter its colliders again.
+uint64_t CollisionMatrixVersion();
 // Back to the defaults (tests).
 void ResetSettings();
 } // namespace Physics

@@ -39,6 +39,9 @@ void EarRing::Reset(const std::vector<HalfEdge*>& ring) {
 bool EarRing::IsEar(int corner, const Vector3& normal, float minSine) {
     const int ia = Prev(corner), ic = Next(corner);
     const Vector3 a = Position(ia), b = Position(corner), c = Position(ic);
+    // Where the ring passes one point twice, the corners on either side of a corner may meet there: the
+    // triangle's third side would be shorter than an edge may be.
+    if ((c - a).sqrMagnitude() < HalfEdge::kDegenerateSqrLength) return false;
     const float cross = GetCrossValue(normal, a, b, c);
     if (cross < 0.0f) return false;
     if (minSine > 0.0f && cross <= minSine * (b - a).magnitude() * (c - b).magnitude()) return false;

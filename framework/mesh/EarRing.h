@@ -28,8 +28,9 @@ public:
     int Next(int corner) const { return next_[size_t(corner)]; }
     int Prev(int corner) const { return prev_[size_t(corner)]; }
     const engine::Vector3& Position(int corner) const { return positions_[size_t(corner)]; }
-    // Whether the corner and its two neighbours make an ear: the corner turns with the face and no other
-    // corner of the ring lies inside the triangle or on its border.
+    // Whether the corner and its two neighbours make an ear: the corner turns with the face, its neighbours
+    // lie at least an edge's least length apart, and no other corner of the ring lies inside the triangle or
+    // on its border.
     // A positive minSine also refuses a corner whose turn has a smaller sine: it and its neighbours lie
     // nearly on a line, and their triangle has next to no area.
     bool IsEar(int corner, const engine::Vector3& normal, float minSine);

@@ -397,12 +397,26 @@ void Model::JoinCoincidingCrossings(CutData& data) {
         while (VertexPosition** next = joined.Find(gone)) gone = *next;
         if (gone != keep) joined.TryEmplace(gone, keep);
     }
-    if (joined.Empty()) return;
-    data.vertices.ForEach([&](const auto&, Vertex* v) {
-        while (VertexPosition** next = joined.Find(v->position)) v->position = *next;
-    });
-    // Edges of the pieces now meet at positions the source's twins do not know: pair them by position.
-    data.crossingCoincides = true;
+    if (!joined.Empty()) {
+        data.vertices.ForEach([&](const auto&, Vertex* v) {
+            while (VertexPosition** next = joined.Find(v->position)) v->position = *next;
+        });
+        // Edges of the pieces now meet at positions the source's twins do not know: pair them by position.
+        data.crossingCoincides = true;
+    }
+    // Likewise a face's one crossing that falls closer than an edge may be long to its corner on the plane at
+    // the other end of its cap edge: the crossing takes the corner's position, that cap edge goes, and the faces
+    // across the crossed edge meet the corner there.
+    for (const CutData::Split& sp : data.splits) {
+        if (!sp.e2 || (sp.x2 != nullptr) == (sp.x3 != nullptr)) continue;
+        const Vertex* crossing = sp.x2 ? sp.x2 : sp.x3;
+        const Vector3& corner = data.PiecePosition((sp.x2 ? sp.e3 : sp.e2)->begin->position);
+        if (crossing->Position() == corner ||
+            (crossing->Position() - corner).sqrMagnitude() >= HalfEdge::kDegenerateSqrLength)
+            continue;
+        crossing->position->value = corner;
+        data.crossingCoincides = true;
+    }
 }
 
 CutData::Split Model::FindSplit(const Face& srcFace, CutData& data) {
@@ -443,31 +457,40 @@ void Model::AddSplitFace(Model& front, Model& back, const Face& srcFace, const C
         ++inFront;
         if (e == e2) break;
     }
-    // A half of a single corner between joined crossings has no face left; its neighbours pair up directly.
-    if (!joined || behind >= 2) {
+    // A crossing that took the position of the corner on the plane at the other end of the cap edge stands for
+    // that corner: each half has the point once.
+    const bool x2AtCorner = x2 && !x3 && x2->Position() == data.PiecePosition(e3->begin->position);
+    const bool x3AtCorner = x3 && !x2 && x3->Position() == data.PiecePosition(e2->begin->position);
+    const bool merged = joined || x2AtCorner || x3AtCorner;
+    const int backCorners = 1 + behind + (x3 && !merged ? 1 : 0) - (x2AtCorner ? 1 : 0);
+    const int frontCorners = 1 + inFront + (x2 && !merged ? 1 : 0) - (x3AtCorner ? 1 : 0);
+    // A half of a single corner between merged points has no face left; its neighbours pair up directly.
+    if (!merged || backCorners >= 3) {
         Face* backFace = back.CreateEmptyFace(srcFace);
         if (x2)
             back.AddCrossingToFace(backFace, x2, data);
         else
             back.AddSourceVertexToFace(backFace, e2->begin, data);
         for (const HalfEdge* e = e2->next;; StepAlongRing(e, steps)) {
+            if (e == e3 && x2AtCorner) break;
             back.AddSourceVertexToFace(backFace, e->begin, data);
             if (e == e3) break;
         }
-        if (x3 && !joined) back.AddCrossingToFace(backFace, x3, data);
+        if (x3 && !merged) back.AddCrossingToFace(backFace, x3, data);
         back.ConnectPieceEdges(backFace, data);
     }
-    if (!joined || inFront >= 2) {
+    if (!merged || frontCorners >= 3) {
         Face* frontFace = front.CreateEmptyFace(srcFace);
         if (x3)
             front.AddCrossingToFace(frontFace, x3, data);
         else
             front.AddSourceVertexToFace(frontFace, e3->begin, data);
         for (const HalfEdge* e = e3->next;; StepAlongRing(e, steps)) {
+            if (e == e2 && x3AtCorner) break;
             front.AddSourceVertexToFace(frontFace, e->begin, data);
             if (e == e2) break;
         }
-        if (x2 && !joined) front.AddCrossingToFace(frontFace, x2, data);
+        if (x2 && !merged) front.AddCrossingToFace(frontFace, x2, data);
         front.ConnectPieceEdges(frontFace, data);
     }
 }

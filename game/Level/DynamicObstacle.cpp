@@ -105,8 +105,13 @@ void DynamicObstacle::ManualUpdate(float /*deltaTime*/, const engine::Camera* ca
     if (newCullingAlgorithm) {
         culled_ = !Pelmo::MathUtility::Visible(Pelmo::CameraView::Of(*camera), center, -cullZ);
     } else {
+        // Behind the camera by the margin; or beyond the far plane by it, which is where a ball that flew off
+        // the course ends up: it falls ahead of a camera that looks down the road and would never fall behind
+        // it, holding its launcher's place for the rest of the level.
         const Transform* t = camera->transform();
-        culled_ = Vector3::Dot(t->forward(), center - t->position()) < cullZ;
+        const Vector3 offset = center - t->position();
+        const float far = camera->farClipPlane - cullZ;
+        culled_ = Vector3::Dot(t->forward(), offset) < cullZ || offset.sqrMagnitude() > far * far;
     }
 }
 

@@ -6,7 +6,7 @@ namespace Layers {
 inline constexpr int kRoad = 10;
 inline constexpr int kPillar = 11;
 
-// Sets the collision rules of these layers. The physics world takes them up for what it adds from then on,
-// so the level sets them before anything of the course enters it.
+// Sets the collision rules of these layers; the level sets them as it starts, and the physics world applies
+// them from its next step to everything in it.
 void ApplyCollisionRules();
 } // namespace Layers

@@ -70,7 +70,7 @@ void Level::ManualStart(Pelmo::SoundManager* soundManager, const std::string& ma
                         int deathConditionVersion, int levelCompleteVersion, ::Enemy* enemyTemplate,
                         const std::string& enemyManName, int enemyVersion, int soundVersion,
                         Pelmo::HyperCasual::IVibrator* vibrator, int vibrationVersion) {
-    // Before the first query puts the course into the physics world: pillars rest inside the road.
+    // Pillars rest inside the road and rise through it.
     Layers::ApplyCollisionRules();
     soundManager_ = engine::Handle<Pelmo::SoundManager>(soundManager);
     deathConditionVersion_ = deathConditionVersion;

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "engine/physics/detail/BulletMath.h"
+#include "engine/physics/detail/HullCollision.h"
 #include "engine/physics/detail/World.h"
 #include "engine/scene/GameObject.h"
 
@@ -148,11 +149,10 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d, const Vector3& s
         return std::make_unique<btCapsuleShape>(r, h);
     }
     case ShapeDesc::Kind::ConvexMesh: {
-        auto hull = std::make_unique<btConvexHullShape>();
-        for (const Vector3& v : d.mesh->vertices()) hull->addPoint(bt::V(Vector3::Scale(v, scale)), false);
-        hull->recalcLocalAabb();
-        hull->optimizeConvexHull();
-        return hull;
+        std::vector<Vector3> points;
+        points.reserve(d.mesh->vertices().size());
+        for (const Vector3& v : d.mesh->vertices()) points.push_back(Vector3::Scale(v, scale));
+        return MakeHullShape(points);
     }
     case ShapeDesc::Kind::TriangleMesh: {
         auto& verts = set.vertexData.emplace_back();

@@ -6,19 +6,26 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 
 #include "engine/physics/Physics.h"
 #include "engine/physics/detail/BulletMath.h"
+#include "engine/physics/detail/HullCollision.h"
 #include "engine/physics/detail/World.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
 
-PhysicsWorld::PhysicsWorld(Scene& s) : scene(s), gravity(Physics::gravity()) {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+PhysicsWorld::PhysicsWorld(Scene& s) :
+    scene(s), gravity(Physics::gravity()), collisionMatrixVersion(Physics::CollisionMatrixVersion()) {
+    btDefaultCollisionConstructionInfo info;
+    info.m_customCollisionAlgorithmMaxElementSize = HullMeshCollision::AlgorithmSize();
+    config = std::make_unique<btDefaultCollisionConfiguration>(info);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    hullMesh = std::make_unique<HullMeshCollision>();
+    hullMesh->Register(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btMultiBodyConstraintSolver>();
     world = std::make_unique<btMultiBodyDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -135,6 +142,7 @@ void PhysicsWorld::Sync() {
     for (auto& a : articulations) SyncArticulationShapes(*a);
     SyncRigidbodies();
     SyncColliderObjects();
+    if (collisionMatrixVersion != Physics::CollisionMatrixVersion()) RefilterColliders();
     keyScaleVersion = Transform::scaleVersion();
     keyStructureVersion = StructureVersion::Current();
 }
@@ -228,6 +236,24 @@ void PhysicsWorld::SyncColliderObject(Collider* c) {
         s.object->setWorldTransform(bt::T(t->position(), t->rotation()));
         s.poseVersion = t->worldVersion();
         world->updateSingleAabb(s.object.get());
+    }
+}
+
+void PhysicsWorld::RefilterColliders() {
+    collisionMatrixVersion = Physics::CollisionMatrixVersion();
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle();
+        // Every object's group is the one bit of its layer.
+        if (!proxy || proxy->m_collisionFilterGroup == 0) continue;
+        const int layer = std::countr_zero(static_cast<uint32_t>(proxy->m_collisionFilterGroup));
+        const int mask = Physics::CollisionMask(layer);
+        if (proxy->m_collisionFilterMask == mask) continue;
+        proxy->m_collisionFilterMask = mask;
+        // A new proxy with the same group and mask: the pairs the new mask forbids go with the old one,
+        // and those it allows are found as the new one enters the broadphase.
+        world->refreshBroadphaseProxy(objects[i]);
+        objects[i]->activate(); // a body at rest on what it may now pass through wakes up (static ones stay)
     }
 }
 

@@ -32,6 +32,7 @@ class btQuaternion;
 namespace engine {
 
 class Scene;
+class HullMeshCollision;
 
 // The shape of one collision object: one collider's shape, or a compound of several.
 struct ShapeSet {
@@ -173,6 +174,7 @@ struct PhysicsWorld {
 
     Scene& scene;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<HullMeshCollision> hullMesh; // the dispatcher's hull-against-mesh pairing
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btMultiBodyConstraintSolver> solver;
@@ -250,6 +252,10 @@ private:
     void WriteBack(Articulation& a, const btQuaternion* rotations); // rotations by link + 1, or null
     void SyncColliderObjects();
     void SyncColliderObject(Collider* c);
+    // The layer collision matrix changed: every collision object whose mask differs from its layer's
+    // new mask gets it, and its pairs are found again.
+    void RefilterColliders();
+    uint64_t collisionMatrixVersion = 0; // the matrix the objects' masks were last taken from
     void SyncRigidbodies();
     void WriteBackRigidbodies();
 };

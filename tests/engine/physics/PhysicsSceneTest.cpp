@@ -6,6 +6,7 @@
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -45,7 +46,10 @@ struct Destroyer : Component {
 class PhysicsSceneTest : public ::testing::Test {
 protected:
     void SetUp() override { scene = SceneManager::CreateScene("physics"); }
-    void TearDown() override { SceneManager::Reset(); }
+    void TearDown() override {
+        SceneManager::Reset();
+        Physics::ResetSettings();
+    }
     PhysicsScene& physics() { return PhysicsScene::Of(scene); }
 
     GameObject* Ball(const Vector3& p, float r = 0.5f) {
@@ -479,3 +483,116 @@ TEST_F(PhysicsSceneTest, ClonedLimbBecomesAFloatingArticulationKeepingPoseAndVel
 }
 
 } // namespace
+
+// The layer matrix reaches colliders already in the world at the next step, both ways: a ball resting on
+// the ground (awake or asleep, a rigid body or an articulation) falls through once their layers are set
+// apart, and a ball that entered the world set apart from the ground lands on it once they collide again.
+TEST_F(PhysicsSceneTest, LayerRuleChangesReachCollidersAlreadyInTheWorld) {
+    struct Case {
+        const char* name;
+        bool articulation; // the ball is the root of an articulation rather than a rigid body
+        bool apartAtStart; // the layers start apart and are joined, or start joined and are set apart
+        int stepsBefore;   // steps before the change: on the ground (long enough to fall asleep, or not), or in the air
+    };
+    const Case cases[] = {
+        {"resting rigid body set apart", false, false, 60},  {"sleeping rigid body set apart", false, false, 240 * 4},
+        {"resting articulation set apart", true, false, 60}, {"falling rigid body joined", false, true, 10},
+        {"falling articulation joined", true, true, 10},
+    };
+    constexpr int kGround = 10, kBall = 11;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        scene = SceneManager::CreateScene("physics");
+        Physics::IgnoreLayerCollision(kGround, kBall, k.apartAtStart);
+        GameObject* ground = Ground();
+        ground->setLayer(kGround);
+        GameObject* ball = Ball({0, k.apartAtStart ? 1.5f : 0.5f, 0});
+        ball->setLayer(kBall);
+        if (k.articulation)
+            ball->AddComponent<ArticulationBody>();
+        else
+            ball->AddComponent<Rigidbody>();
+        for (int i = 0; i < k.stepsBefore; ++i) physics().Simulate(1.0f / 240);
+        ASSERT_GT(ball->transform()->position().y, 0.45f);
+
+        Physics::IgnoreLayerCollision(kGround, kBall, !k.apartAtStart);
+        for (int i = 0; i < 240; ++i) physics().Simulate(1.0f / 240);
+        if (k.apartAtStart)
+            EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02f) << "joined, the ground holds the ball";
+        else
+            EXPECT_LT(ball->transform()->position().y, -1.0f) << "set apart, the ball falls through the ground";
+
+        SceneManager::Reset();
+        Physics::ResetSettings();
+    }
+}
+
+// Hulls on a finely triangulated ground, as balls and their pieces meet the course's road: whatever the
+// hull's shape, its offset from its object and its turn, it lands and rests on the triangles under it
+// (its lowest point within the hull's collision margin above them), and its landing is reported.
+TEST_F(PhysicsSceneTest, ConvexHullsRestOnAFineTriangleMesh) {
+    // 8 × 8 split into 0.1 cells: 12,800 triangles.
+    constexpr int kCells = 80;
+    std::vector<Vector3> groundVertices;
+    std::vector<int> groundTriangles;
+    for (int i = 0; i <= kCells; ++i)
+        for (int j = 0; j <= kCells; ++j) groundVertices.push_back({-4 + 0.1f * i, 0, -4 + 0.1f * j});
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            int a = i * (kCells + 1) + j, b = a + 1, c = a + kCells + 1, d = c + 1;
+            groundTriangles.insert(groundTriangles.end(), {a, b, d, a, d, c});
+        }
+    auto groundMesh = std::make_shared<Mesh>("FineGround");
+    groundMesh->SetVertices(groundVertices);
+    groundMesh->SetSubMeshCount(1);
+    groundMesh->SetTriangles(groundTriangles, 0);
+
+    auto sphere = [](float r, const Vector3& offset, bool lowerHalfOnly) {
+        std::vector<Vector3> v;
+        for (int i = 0; i <= 6; ++i)
+            for (int j = 0; j < 10; ++j) {
+                float lat = Mathf::PI * (float(i) / 6 - 0.5f), lon = 2 * Mathf::PI * float(j) / 10;
+                Vector3 p(std::cos(lat) * std::cos(lon) * r, std::sin(lat) * r, std::cos(lat) * std::sin(lon) * r);
+                if (lowerHalfOnly && p.y < 0) p.y = 0; // a ball cut in two, its cap face down
+                v.push_back(p + offset);
+            }
+        return v;
+    };
+    std::vector<Vector3> bar;
+    for (int i = 0; i < 8; ++i)
+        bar.push_back({(i & 1) ? 0.6f : -0.6f, (i & 2) ? 0.1f : -0.1f, (i & 4) ? 0.15f : -0.15f});
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+        Vector3 euler;
+    };
+    const Case cases[] = {
+        {"ball", sphere(0.45f, {}, false), {0, 0, 0}},
+        {"ball turned", sphere(0.45f, {}, false), {37, 12, 71}},
+        {"ball off its object's origin", sphere(0.3f, {0.7f, 0.2f, -0.4f}, false), {0, 25, 0}},
+        {"half ball on its cap", sphere(0.45f, {}, true), {0, 0, 0}},
+        {"bar turned", bar, {10, 30, 5}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        scene = SceneManager::CreateScene("physics");
+        GameObject* ground = GameObject::Create("Ground", scene);
+        ground->AddComponent<MeshCollider>()->setSharedMesh(groundMesh);
+        auto hullMesh = std::make_shared<Mesh>("Hull");
+        hullMesh->SetVertices(k.points);
+        GameObject* body = GameObject::Create("Hull", scene);
+        body->transform()->SetPositionAndRotation({0.03f, 1.2f, 0.07f}, Quaternion::Euler(k.euler));
+        auto* collider = body->AddComponent<MeshCollider>();
+        collider->setConvex(true);
+        collider->setSharedMesh(hullMesh);
+        body->AddComponent<Rigidbody>();
+        auto* rec = body->AddComponent<Recorder>();
+        for (int i = 0; i < 240 * 3; ++i) physics().Simulate(1.0f / 240);
+        float lowest = Mathf::Infinity;
+        for (const Vector3& p : k.points) lowest = std::fmin(lowest, body->transform()->TransformPoint(p).y);
+        EXPECT_GT(lowest, -0.005f);
+        EXPECT_LT(lowest, 0.06f);
+        EXPECT_EQ(std::count(rec->events.begin(), rec->events.end(), "enter"), 1);
+        SceneManager::Reset();
+    }
+}

@@ -310,6 +310,35 @@ TEST(ModelCut, CornerJustBeyondTheToleranceLeavesNoCapEdgeTooShort) {
     EXPECT_GT(r.back->FaceCount(), 0);
 }
 
+TEST(ModelCut, CrossingBesideACornerOnThePlaneBecomesThatCorner) {
+    // A box whose top is a fan around a corner 5e-6 inside one of its edges, as earlier cuts leave slivers.
+    // The plane runs through that corner and crosses the edge 5e-6 from it; no corner near enough can be moved
+    // onto the plane, so the crossing itself becomes the corner: no piece keeps an edge that short.
+    struct Case {
+        const char* name;
+        Vector3 normal; // the plane through the fan's corner, either way round
+    };
+    for (const Case& k : {Case{"+x", {1, 0, 0}}, Case{"-x", {-1, 0, 0}}, Case{"tilted", {1, 0.3f, 0}}}) {
+        SCOPED_TRACE(k.name);
+        const Vector3 fan(0.4f, 2, -2 + 5e-6f);
+        std::vector<Vector3> p{{-2, -2, -2}, {2, -2, -2}, {2, -2, 2}, {-2, -2, 2}, {-2, 2, -2},
+                               {2, 2, -2},   {2, 2, 2},   {-2, 2, 2}, fan};
+        std::vector<int> tri{0, 1, 2, 0, 2, 3, 0, 4, 5, 0, 5, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7,
+                             2, 7, 3, 3, 7, 4, 3, 4, 0, 4, 8, 5, 5, 8, 6, 6, 8, 7, 7, 8, 4};
+        // Wind every face outward: its normal (A−P)×(B−A) away from the box's centre.
+        for (size_t t = 0; t < tri.size(); t += 3) {
+            const Vector3 a = p[size_t(tri[t])], b = p[size_t(tri[t + 1])], c = p[size_t(tri[t + 2])];
+            if (Vector3::Dot(Vector3::Cross(b - a, c - b), (a + b + c) / 3.0f) < 0) std::swap(tri[t + 1], tri[t + 2]);
+        }
+        const Model box("sliver top", p, {}, {}, {}, {}, {PrimitiveList(PrimitiveType::Triangles, tri)});
+        std::string why;
+        ASSERT_TRUE(box.Validate(&why)) << why;
+        CutResult r = CutChecked(box, Plane(k.normal.normalized(), fan), 0.0f);
+        EXPECT_GT(r.front->FaceCount(), 0);
+        EXPECT_GT(r.back->FaceCount(), 0);
+    }
+}
+
 TEST(ModelCut, PiecesWithoutAnIndexFindCrossingsOnTheirRecordsAsIndexedOnesDo) {
     // Far from the origin positions are coarse, so crossings often round onto a record of the piece. A
     // piece cut again looks such records up without indexing all of its positions; the pieces it gives must

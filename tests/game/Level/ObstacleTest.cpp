@@ -137,12 +137,21 @@ TEST_F(HazardFixture, CullingByDepthBehindTheCameraOrByVisibility) {
         bool newAlgorithm, culled;
     };
     const Case cases[] = {
-        {{0, 0, -7}, false, false}, {{0, 0, -9}, false, true}, {{40, 0, 5}, false, false}, {{0, 0, -9}, true, true},
-        {{0, 0, 20}, true, false},  {{60, 0, 5}, true, true},  {{0, 0, -3}, true, false}, // still within the margin of
-                                                                                          // the near plane
+        {{0, 0, -7}, false, false},
+        {{0, 0, -9}, false, true},
+        {{40, 0, 5}, false, false},
+        {{0, 0, -9}, true, true},
+        // Fallen off the course, far below a camera that looks down the road: in front of it, but beyond the far
+        // plane (1000) by the margin, it can never be seen again.
+        {{0, -900, 20}, false, false},
+        {{0, -1020, 20}, false, true},
+        {{0, 0, 20}, true, false},
+        {{60, 0, 5}, true, true},
+        {{0, 0, -3}, true, false}, // still within the margin of
+                                   // the near plane
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.offset.x + c.offset.z * 100 + c.newAlgorithm * 1000);
+        SCOPED_TRACE(c.offset.x + c.offset.y * 10 + c.offset.z * 100 + c.newAlgorithm * 1000);
         DynamicObstacle* ball = MakeBall(Vector3(0, 50, 0) + c.offset);
         ball->newCullingAlgorithm = c.newAlgorithm;
         ball->ManualUpdate(1.0f / 60, camera);
