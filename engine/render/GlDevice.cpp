@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/ScreenRegion.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace engine {
@@ -31,6 +32,9 @@ bool g_contextAlive = false;
 constexpr int kMaxBlurSamples = 256;
 constexpr float kDirectScale = 0.9f;      // from this render scale up, frames without MSAA draw into the window
 constexpr GLuint kBlurSamplesBinding = 0; // the uniform block binding point of the blur's samples
+// How far below a caster's box (along the light) its shadow is drawn: enough for a man or a hazard over the
+// road, or a wall beside it; a shadow that would land further away is left out.
+constexpr float kShadowReach = 8.0f;
 static_assert(sizeof(Vector4) == 16, "the samples are uploaded as std140 vec4s");
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
@@ -67,11 +71,11 @@ bool IsEsContext() {
     return version && std::string_view(version).starts_with("OpenGL ES");
 }
 
-GLuint Compile(GLenum type, const char* body, const char* name, const char* common) {
+GLuint Compile(GLenum type, const char* body, const char* name, const char* defines, const char* common) {
     static const bool es = IsEsContext();
     GLuint s = glCreateShader(type);
-    const char* parts[3] = {es ? GlShaders::kVersionEs : GlShaders::kVersion, common ? common : "", body};
-    glShaderSource(s, 3, parts, nullptr);
+    const char* parts[4] = {es ? GlShaders::kVersionEs : GlShaders::kVersion, defines, common ? common : "", body};
+    glShaderSource(s, 4, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -86,9 +90,10 @@ GLuint Compile(GLenum type, const char* body, const char* name, const char* comm
 class Program {
 public:
     Program() = default;
-    // `common` goes in front of the fragment program.
-    Program(const char* vs, const char* fs, const char* name, const char* common = nullptr) {
-        GLuint v = Compile(GL_VERTEX_SHADER, vs, name, nullptr), f = Compile(GL_FRAGMENT_SHADER, fs, name, common);
+    // `common` goes in front of the fragment program; `defines` (whole lines) in front of both.
+    Program(const char* vs, const char* fs, const char* name, const char* common = nullptr, const char* defines = "") {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs, name, defines, nullptr),
+               f = Compile(GL_FRAGMENT_SHADER, fs, name, defines, common);
         id_ = glCreateProgram();
         glAttachShader(id_, v);
         glAttachShader(id_, f);
@@ -173,8 +178,12 @@ struct Target {
 class GlDevice final : public RenderDevice {
 public:
     GlDevice() {
-        lit_ = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon);
-        course_ = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon);
+        const char* shadows = "#define SHADOWS\n";
+        lit_[0] = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon);
+        lit_[1] = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon, shadows);
+        course_[0] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon);
+        course_[1] =
+            Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon, shadows);
         sky_ = Program(GlShaders::kSkyVertex, GlShaders::kSkyFragment, "Sky");
         unlit_ = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
         depth_ = Program(GlShaders::kDepthVertex, GlShaders::kDepthFragment, "ShadowDepth");
@@ -220,7 +229,8 @@ public:
         glDeleteVertexArrays(1, &uiVao_);
         glDeleteBuffers(1, &skyVbo_);
         glDeleteVertexArrays(1, &skyVao_);
-        for (Program* p : {&lit_, &course_, &unlit_, &sky_, &depth_, &ui_, &blur_}) glDeleteProgram(p->id());
+        for (Program* p : {&lit_[0], &lit_[1], &course_[0], &course_[1], &unlit_, &sky_, &depth_, &ui_, &blur_})
+            glDeleteProgram(p->id());
     }
 
     void SetPassTiming(bool on) override { timing_ = on; }
@@ -270,6 +280,9 @@ public:
 
         int w = 0, h = 0;
         BindCameraTarget(v, w, h);
+        Matrix4x4 viewProj = v.projection * v.view;
+        shadowPixels_ = shadowCascades ? ShadowPixels(f, lighting.light, viewProj, cascadeFar[shadowCascades - 1], w, h)
+                                       : PixelRect{};
         GLbitfield clear = 0;
         if (v.clearFlags == CameraClearFlags::SolidColor) {
             glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.clearColor.a);
@@ -288,16 +301,18 @@ public:
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW); // clockwise front faces: the left-handed convention of our meshes
-        Matrix4x4 viewProj = v.projection * v.view;
         glDisable(GL_BLEND);
         for (const DrawItem& item : f.opaque)
-            DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
+            DrawOpaque(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar, w, h);
         if (v.clearFlags == CameraClearFlags::Skybox) DrawSky(viewProj, lighting);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawItem& item : f.transparent)
-            DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
+        for (const DrawItem& item : f.transparent) {
+            // Blended pixels cannot be drawn twice, so an item that may be shadowed anywhere is shadowed all over.
+            bool shadowed = item.receiveShadows && !ItemPixels(item, viewProj, w, h).Intersect(shadowPixels_).empty();
+            DrawMesh(item, v, viewProj, lighting, shadowed ? shadowCascades : 0, shadowMatrices, cascadeFar);
+        }
         glDepthMask(GL_TRUE);
         Lap(&times_.opaque);
         for (const UiDrawList* canvas : f.canvases) DrawUi(*canvas, w, h);
@@ -440,8 +455,8 @@ private:
             bias(2, 3) = 0.5f;
             matrices[c] = bias * lightViewProj[c];
             cascadeFar[c] = splits[c + 1];
-            shadowRects_[c] = CasterRect(f.shadowCasters, matrices[c]);
         }
+        PlaceCasters(f.shadowCasters, matrices, count);
         // A camera that sees what the previous one of this frame saw (the backdrop's grab copies the main
         // camera) finds the same map already drawn.
         ShadowKey key{frame_, count, f.view.camera ? f.view.camera->cullingMask : -1, f.shadowCasters.size(), {}};
@@ -463,7 +478,9 @@ private:
         for (int c = 0; c < count; ++c) {
             glViewport(c * shadowRes_, 0, shadowRes_, shadowRes_);
             depth_.Mat4("uViewProj", lightViewProj[c]);
-            for (const DrawItem& item : f.shadowCasters) {
+            for (size_t i = 0; i < f.shadowCasters.size(); ++i) {
+                if (!casters_[i].inCascade[c]) continue;
+                const DrawItem& item = f.shadowCasters[i];
                 GlMesh& m = MeshFor(*item.mesh);
                 if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) continue;
                 depth_.Mat4("uModel", item.model);
@@ -477,23 +494,76 @@ private:
         return count;
     }
 
-    // The part of the shadow map the casters cover (min x, min y, max x, max y), widened by the filter's
-    // reach: receivers outside it are lit without reading the map, which spares most of the course.
-    Vector4 CasterRect(const std::vector<DrawItem>& casters, const Matrix4x4& toMap) const {
-        Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
-        for (const DrawItem& item : casters) {
-            const Bounds& b = item.mesh->bounds();
-            for (int i = 0; i < 8; ++i) {
-                Vector3 corner =
-                    b.center + Vector3(i & 1 ? b.extents.x : -b.extents.x, i & 2 ? b.extents.y : -b.extents.y,
-                                       i & 4 ? b.extents.z : -b.extents.z);
-                Vector3 p = toMap.MultiplyPoint(item.model.MultiplyPoint3x4(corner));
-                lo = Vector2(std::min(lo.x, p.x), std::min(lo.y, p.y));
-                hi = Vector2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    // Each caster's box in the world and in each cascade's square of the map. The squares' caster rects
+    // (min x, min y, max x, max y), widened by the filter's reach, tell receivers where to read the map;
+    // casters outside a square are not drawn into it.
+    void PlaceCasters(const std::vector<DrawItem>& casters, const Matrix4x4 (&toMap)[2], int cascades) {
+        casters_.resize(casters.size());
+        float margin = 2.0f / shadowRes_;
+        for (int c = 0; c < cascades; ++c) shadowRects_[c] = {1e9f, 1e9f, -1e9f, -1e9f};
+        for (size_t i = 0; i < casters.size(); ++i) {
+            PlacedCaster& placed = casters_[i];
+            BoxCorners(casters[i].mesh->bounds(), casters[i].model, placed.corners);
+            placed.inCascade[0] = placed.inCascade[1] = false;
+            for (int c = 0; c < cascades; ++c) {
+                Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+                for (const Vector3& corner : placed.corners) {
+                    Vector3 p = toMap[c].MultiplyPoint(corner);
+                    lo = Vector2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+                    hi = Vector2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+                }
+                float left = static_cast<float>(c) / cascades, right = static_cast<float>(c + 1) / cascades;
+                if (hi.x < left || lo.x > right || hi.y < 0 || lo.y > 1) continue;
+                placed.inCascade[c] = true;
+                Vector4& r = shadowRects_[c];
+                r = {std::min(r.x, lo.x - margin), std::min(r.y, lo.y - margin), std::max(r.z, hi.x + margin),
+                     std::max(r.w, hi.y + margin)};
             }
         }
-        float margin = 2.0f / shadowRes_;
-        return {lo.x - margin, lo.y - margin, hi.x + margin, hi.y + margin};
+    }
+
+    // The pixels of the camera's target on which a shadow can fall: each caster in the map swept
+    // kShadowReach metres along the light, up to the shadow distance.
+    PixelRect ShadowPixels(const CameraFrame& f, const MainLightData& light, const Matrix4x4& viewProj, float shadowEnd,
+                           int w, int h) const {
+        PixelRect r;
+        for (size_t i = 0; i < f.shadowCasters.size(); ++i) {
+            const PlacedCaster& placed = casters_[i];
+            if (!placed.inCascade[0] && !placed.inCascade[1]) continue;
+            float nearest = 1e30f;
+            for (const Vector3& corner : placed.corners)
+                nearest = std::min(nearest, Vector3::Dot(corner - f.view.position, f.view.forward));
+            if (nearest - kShadowReach > shadowEnd) continue;
+            r = r.Union(ShadowHull(placed.corners, light.direction, kShadowReach, viewProj, w, h));
+        }
+        return r;
+    }
+
+    static PixelRect ItemPixels(const DrawItem& item, const Matrix4x4& viewProj, int w, int h) {
+        Vector3 corners[8];
+        BoxCorners(item.mesh->bounds(), item.model, corners);
+        return ProjectHull(std::vector<Vector3>(corners, corners + 8), viewProj, w, h);
+    }
+
+    // An opaque item reads the shadow map only on the pixels where a shadow can fall. One that lies partly
+    // there is drawn twice: shadowed within those pixels, then unshadowed with a depth test that passes
+    // only where the first draw left nothing, so no pixel is shaded twice.
+    void DrawOpaque(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
+                    int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2], int w, int h) {
+        PixelRect pixels =
+            item.receiveShadows && !shadowPixels_.empty() ? ItemPixels(item, viewProj, w, h) : PixelRect{};
+        PixelRect shadowed = pixels.Intersect(shadowPixels_);
+        if (shadowed.empty() || shadowPixels_.Contains(pixels)) {
+            DrawMesh(item, v, viewProj, lighting, shadowed.empty() ? 0 : cascades, shadow, cascadeFar);
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(shadowed.x0, shadowed.y0, shadowed.x1 - shadowed.x0, shadowed.y1 - shadowed.y0);
+        DrawMesh(item, v, viewProj, lighting, cascades, shadow, cascadeFar);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthFunc(GL_LESS);
+        DrawMesh(item, v, viewProj, lighting, 0, shadow, cascadeFar);
+        glDepthFunc(GL_LEQUAL);
     }
 
     void EnsureShadowMap(int cascades) {
@@ -536,7 +606,8 @@ private:
         if (!lit && mat.shader() != Shaders::Unlit) return; // UI and blur materials belong on canvases
         GlMesh& m = MeshFor(*item.mesh);
         if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
-        Program& p = course ? course_ : lit ? lit_ : unlit_;
+        int shadowed = lit && cascades > 0 ? 1 : 0;
+        Program& p = course ? course_[shadowed] : lit ? lit_[shadowed] : unlit_;
         p.Use();
         p.Mat4("uModel", item.model);
         p.Mat4("uViewProj", viewProj);
@@ -566,13 +637,14 @@ private:
             p.Rgb("uRimColor", mat.HasProperty("_RimColor") ? mat.GetColor("_RimColor") : Color::black());
         }
         if (lit) {
-            p.Vec3("uCameraForward", v.forward);
             p.Vec3("uLightDir", lighting.light.direction.normalized());
             p.Rgb("uLightColor", lighting.light.enabled ? lighting.light.color : Color::black());
             p.Rgb("uAmbient", lighting.ambient);
             p.Rgb("uAmbientGround", lighting.ambientGround);
-            int c = item.receiveShadows ? cascades : 0;
-            p.Int("uShadowCascades", c);
+        }
+        if (shadowed) {
+            p.Vec3("uCameraForward", v.forward);
+            p.Int("uShadowCascades", cascades);
             p.Mat4("uShadowMatrix0", shadow[0]);
             p.Mat4("uShadowMatrix1", shadow[1]);
             p.Float("uCascadeFar0", cascadeFar[0]);
@@ -585,7 +657,7 @@ private:
             p.Float("uShadowBias", lighting.light.shadowBias);
             glUniform2f(p.Loc("uShadowTexel"), 1.0f / (shadowRes_ * std::max(1, shadowCascades_)), 1.0f / shadowRes_);
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, shadowMap_ ? shadowMap_ : DummyShadowMap());
+            glBindTexture(GL_TEXTURE_2D, shadowMap_);
             p.Int("uShadowMap", 1);
             glActiveTexture(GL_TEXTURE0);
         }
@@ -625,14 +697,6 @@ private:
         glBindVertexArray(0);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
-    }
-
-    // A depth texture for lit draws before any shadow map exists (a sampler must have a texture).
-    GLuint DummyShadowMap() {
-        EnsureShadowMap(1);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        return shadowMap_;
     }
 
     void DrawUi(const UiDrawList& list, int w, int h) {
@@ -814,7 +878,7 @@ private:
         glBindTexture(GL_TEXTURE_2D, t.texture);
     }
 
-    Program lit_, course_, unlit_, sky_, depth_, ui_, blur_;
+    Program lit_[2], course_[2], unlit_, sky_, depth_, ui_, blur_; // lit and course: [1] reads the shadow map
     GLuint uiVao_ = 0, uiVbo_ = 0, samplesBuffer_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0;
     // What the shadow map holds: drawn in which frame, for which casters and light matrices.
@@ -838,7 +902,13 @@ private:
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowCascades_ = 0;
     Vector4 shadowRects_[2];
-    int shadowRes_ = 1024; // per cascade
+    struct PlacedCaster {
+        Vector3 corners[8];
+        bool inCascade[2] = {false, false};
+    };
+    std::vector<PlacedCaster> casters_; // this frame's shadow casters, in the camera frame's order
+    PixelRect shadowPixels_;            // of the camera being drawn
+    int shadowRes_ = 1024;              // per cascade
     Target scene_, resolve_;
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;

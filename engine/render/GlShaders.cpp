@@ -9,7 +9,10 @@ const char* const kVersionEs = "#version 300 es\nprecision highp float;\nprecisi
                                "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
 
 // Fog is worked out per vertex: the course's cells are small next to the fog's scale, and an exp per
-// pixel is a measurable share of a software-rendered frame.
+// pixel is a measurable share of a software-rendered frame. So is the position in the shadow map: the
+// light's projection is orthographic, so the interpolated map position is exact. The lit programs come in
+// two builds, with SHADOWS defined for the pixels where a shadow can fall and without for the rest, and
+// both must put every vertex on exactly the same pixel and depth.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,6 +29,16 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out float vFog;
+#ifdef SHADOWS
+uniform vec3 uCameraForward;
+uniform mat4 uShadowMatrix0;
+uniform mat4 uShadowMatrix1;
+uniform float uShadowBias;
+out vec3 vShadow0;
+out vec3 vShadow1;
+out float vViewZ;
+#endif
+invariant gl_Position;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -33,6 +46,13 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     vFog = uFogOn != 0 ? clamp(exp(-uFogDensity * length(uCameraPos - world.xyz)), 0.0, 1.0) : 1.0;
+#ifdef SHADOWS
+    // Pushed off the surface along its normal, against acne on faces turned from the light.
+    vec4 offset = vec4(world.xyz + normalize(vNormal) * uShadowBias, 1.0);
+    vShadow0 = (uShadowMatrix0 * offset).xyz;
+    vShadow1 = (uShadowMatrix1 * offset).xyz;
+    vViewZ = dot(world.xyz - uCameraPos, uCameraForward);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -50,41 +70,42 @@ out vec4 fragColor;
 uniform vec4 uBaseColor;
 uniform sampler2D uBaseMap;
 uniform vec3 uCameraPos;
-uniform vec3 uCameraForward;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
+
+#ifdef SHADOWS
+in vec3 vShadow0;
+in vec3 vShadow1;
+in float vViewZ;
 uniform int uShadowCascades;
-uniform mat4 uShadowMatrix0;
-uniform mat4 uShadowMatrix1;
 uniform float uCascadeFar0;
 uniform float uCascadeFar1;
 uniform vec4 uShadowRect0; // where each cascade's casters lie in the map: min x, min y, max x, max y
 uniform vec4 uShadowRect1;
 uniform float uShadowStrength;
-uniform float uShadowBias;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 
-float ShadowFactor(vec3 n) {
-    if (uShadowCascades == 0) return 1.0;
-    float viewZ = dot(vWorld - uCameraPos, uCameraForward);
+float ShadowFactor() {
     float shadowEnd = uShadowCascades > 1 ? uCascadeFar1 : uCascadeFar0;
-    if (viewZ >= shadowEnd) return 1.0;
-    bool firstCascade = viewZ < uCascadeFar0;
-    vec4 p = (firstCascade ? uShadowMatrix0 : uShadowMatrix1) * vec4(vWorld + n * uShadowBias, 1.0);
+    bool firstCascade = vViewZ < uCascadeFar0;
+    vec3 p = firstCascade ? vShadow0 : vShadow1;
     vec4 r = firstCascade ? uShadowRect0 : uShadowRect1;
-    if (p.z > 1.0 || p.x < r.x || p.y < r.y || p.x > r.z || p.y > r.w) return 1.0;
     vec2 o = 0.5 * uShadowTexel;
     float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
-    float fade = clamp((shadowEnd - viewZ) / (0.15 * shadowEnd), 0.0, 1.0);
-    return mix(1.0, lit * 0.25, uShadowStrength * fade);
+    float fade = clamp((shadowEnd - vViewZ) / (0.15 * shadowEnd), 0.0, 1.0);
+    bool outside = p.z > 1.0 || p.x < r.x || p.y < r.y || p.x > r.z || p.y > r.w;
+    return outside ? 1.0 : mix(1.0, lit * 0.25, uShadowStrength * fade);
 }
+#else
+float ShadowFactor() { return 1.0; }
+#endif
 
 vec3 Ambient(vec3 n) { return mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5); }
 )";
@@ -99,7 +120,7 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
-    float shadow = ndl > 0.0 ? ShadowFactor(n) : 1.0;
+    float shadow = ndl > 0.0 ? ShadowFactor() : 1.0;
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(l + v);
     // (1 - k (1 - n.h))^4 follows pow(n.h, 4k) closely near the peak, for four multiplications.
@@ -155,7 +176,7 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
-    float shadow = ndl > 0.0 ? ShadowFactor(n) : 1.0;
+    float shadow = ndl > 0.0 ? ShadowFactor() : 1.0;
     vec3 color = albedo * (Ambient(n) + ndl * uLightColor * shadow);
     fragColor = vec4(mix(uFogColor, color, vFog), 1.0);
 }
