@@ -35,6 +35,9 @@ constexpr GLuint kBlurSamplesBinding = 0; // the uniform block binding point of 
 // How far below a caster's box (along the light) its shadow is drawn: enough for a man or a hazard over the
 // road, or a wall beside it; a shadow that would land further away is left out.
 constexpr float kShadowReach = 8.0f;
+// The sun's glow in the sky fades out over rays this far (a sine) below the horizon, so that lower down
+// the sky is just the fog's colour.
+constexpr float kHorizonFade = 0.02f;
 static_assert(sizeof(Vector4) == 16, "the samples are uploaded as std140 vec4s");
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
@@ -181,9 +184,10 @@ public:
         const char* shadows = "#define SHADOWS\n";
         lit_[0] = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon);
         lit_[1] = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon, shadows);
-        course_[0] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon);
-        course_[1] =
-            Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon, shadows);
+        course_[0] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon,
+                             "#define COURSE\n");
+        course_[1] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon,
+                             "#define COURSE\n#define SHADOWS\n");
         sky_ = Program(GlShaders::kSkyVertex, GlShaders::kSkyFragment, "Sky");
         unlit_ = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
         depth_ = Program(GlShaders::kDepthVertex, GlShaders::kDepthFragment, "ShadowDepth");
@@ -304,7 +308,7 @@ public:
         glDisable(GL_BLEND);
         for (const DrawItem& item : f.opaque)
             DrawOpaque(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar, w, h);
-        if (v.clearFlags == CameraClearFlags::Skybox) DrawSky(viewProj, lighting);
+        if (v.clearFlags == CameraClearFlags::Skybox) DrawSky(viewProj, lighting, w, h);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -627,9 +631,11 @@ private:
             p.Rgb("uWallColor", colorOr("_WallColor", mat.GetColor("_BaseColor")));
             p.Rgb("uLipColor", colorOr("_LipColor", Color::white()));
             p.Rgb("uLineColor", colorOr("_LineColor", Color::white()));
-            glUniform4f(p.Loc("uPattern"), std::max(0.5f, floatOr("_LaneSpacing", 3)),
-                        std::max(0.5f, floatOr("_DashLength", 4)), std::max(0.5f, floatOr("_BandLength", 6)),
+            Vector3 lengths(std::max(0.5f, floatOr("_LaneSpacing", 3)), std::max(0.5f, floatOr("_DashLength", 4)),
+                            std::max(0.5f, floatOr("_BandLength", 6)));
+            glUniform4f(p.Loc("uPattern"), lengths.x, lengths.y, lengths.z,
                         Mathf::Clamp(floatOr("_LipWidth", 0.05f), 0.0f, 0.5f));
+            glUniform3f(p.Loc("uPatternInverse"), 1 / lengths.x, 1 / lengths.y, 1 / lengths.z);
         } else if (lit) {
             Color emission = mat.HasProperty("_EmissionColor") ? mat.GetColor("_EmissionColor") : Color::black();
             p.Float("uMetallic", Mathf::Clamp01(mat.GetFloat("_Metallic")));
@@ -667,15 +673,20 @@ private:
         glBindVertexArray(0);
     }
 
-    // One triangle over the whole view at the far plane; each corner carries its world direction.
-    void DrawSky(const Matrix4x4& viewProj, const SceneLighting& lighting) {
+    // One triangle over the whole view at the far plane; each corner carries its world direction. Below
+    // the horizon the sky is the fog's colour the camera cleared to, so only the rows that can show more
+    // are drawn (a depth-tested pixel costs a software rasteriser nearly as much as a shaded one).
+    void DrawSky(const Matrix4x4& viewProj, const SceneLighting& lighting, int w, int h) {
         Matrix4x4 inv = viewProj.inverse();
+        auto direction = [&](float x, float y) {
+            return inv.MultiplyPoint(Vector3(x, y, 1)) - inv.MultiplyPoint(Vector3(x, y, -1));
+        };
+        PixelRect sky = RaysAbove(direction, -kHorizonFade, w, h);
+        if (sky.empty()) return;
         const float clip[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
         float vertices[15];
         for (int i = 0; i < 3; ++i) {
-            Vector3 farPoint = inv.MultiplyPoint(Vector3(clip[i][0], clip[i][1], 1));
-            Vector3 nearPoint = inv.MultiplyPoint(Vector3(clip[i][0], clip[i][1], -1));
-            Vector3 d = farPoint - nearPoint;
+            Vector3 d = direction(clip[i][0], clip[i][1]);
             float* out = vertices + i * 5;
             out[0] = clip[i][0];
             out[1] = clip[i][1];
@@ -688,12 +699,16 @@ private:
         sky_.Rgb("uHorizon", lighting.fog.color);
         sky_.Vec3("uSunDir", -lighting.light.direction.normalized());
         sky_.Rgb("uSunColor", lighting.light.enabled ? lighting.light.color : Color::black());
+        sky_.Float("uHorizonFade", kHorizonFade);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(skyVao_);
         glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
         glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(sky.x0, sky.y0, sky.x1 - sky.x0, sky.y1 - sky.y0);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);

@@ -12,7 +12,9 @@ const char* const kVersionEs = "#version 300 es\nprecision highp float;\nprecisi
 // pixel is a measurable share of a software-rendered frame. So is the position in the shadow map: the
 // light's projection is orthographic, so the interpolated map position is exact. The lit programs come in
 // two builds, with SHADOWS defined for the pixels where a shadow can fall and without for the rest, and
-// both must put every vertex on exactly the same pixel and depth.
+// both must put every vertex on exactly the same pixel and depth. The course (COURSE defined) is lit per
+// vertex: its cells are small and smoothly curved and it has no highlight, so the light is the same and
+// each pixel only adds its paint; the fog is folded into the light.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -38,6 +40,18 @@ out vec3 vShadow0;
 out vec3 vShadow1;
 out float vViewZ;
 #endif
+#ifdef COURSE
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uAmbientGround;
+#ifdef SHADOWS
+out vec3 vAmbientLight; // × the fog's visibility, as all the course's light
+out vec3 vSunLight;
+#else
+out vec3 vLight;
+#endif
+#endif
 invariant gl_Position;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
@@ -52,6 +66,17 @@ void main() {
     vShadow0 = (uShadowMatrix0 * offset).xyz;
     vShadow1 = (uShadowMatrix1 * offset).xyz;
     vViewZ = dot(world.xyz - uCameraPos, uCameraForward);
+#endif
+#ifdef COURSE
+    vec3 n = normalize(vNormal);
+    vec3 ambient = mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5) * vFog;
+    vec3 sun = max(dot(n, -uLightDir), 0.0) * uLightColor * vFog;
+#ifdef SHADOWS
+    vAmbientLight = ambient;
+    vSunLight = sun;
+#else
+    vLight = ambient + sun;
+#endif
 #endif
     gl_Position = uViewProj * world;
 }
@@ -144,41 +169,50 @@ void main() {
 // carries dashed lane lines, the walls bands across the route that stream past at speed, the lips a band
 // of their own. Lines are widened by their screen footprint so that they fade instead of shimmering.
 const char* const kCourseFragment = R"(
+#ifdef SHADOWS
+in vec3 vAmbientLight;
+in vec3 vSunLight;
+#else
+in vec3 vLight;
+#endif
 uniform vec3 uWallColor;
 uniform vec3 uLipColor;
 uniform vec3 uLineColor;
-uniform vec4 uPattern; // lane spacing, dash length, band length, lip width (fraction of the half width)
+uniform vec4 uPattern;        // lane spacing, dash length, band length, lip width (fraction of the half width)
+uniform vec3 uPatternInverse; // 1 / the first three
 
-float Line(float d, float halfWidth, float footprint) {
-    return 1.0 - smoothstep(halfWidth - footprint, halfWidth + footprint, d);
+// 1 inside a line of the given half width, 0 outside, over a ramp of the pixel's footprint each side.
+float Line(float d, float halfWidth, float inverseFootprint) {
+    return clamp((halfWidth - d) * inverseFootprint * 0.5 + 0.5, 0.0, 1.0);
 }
 
 void main() {
     float side = abs(vColor.r - 0.5) * 2.0; // 0 on the centre line, 1 at a lip
-    float fs = fwidth(side);
-    vec2 fuv = fwidth(vUv);
+    float fs = max(fwidth(side), 1e-5);
+    vec2 fuv = max(fwidth(vUv), vec2(1e-5));
+    float inverseFs = 1.0 / fs;
     float wall = smoothstep(0.34, 0.38, side);
-    float lip = smoothstep(1.0 - uPattern.w - fs, 1.0 - uPattern.w + fs, side);
+    float lip = clamp((side - 1.0 + uPattern.w) * inverseFs * 0.5 + 0.5, 0.0, 1.0);
 
     // Dashed lane lines along the floor, the centre line among them.
-    float across = abs(fract(vUv.x / uPattern.x + 0.5) - 0.5) * uPattern.x;
-    float lane = Line(across, 0.08, fuv.x) * step(0.45, fract(vUv.y / uPattern.y)) * (1.0 - wall);
+    float across = abs(fract(vUv.x * uPatternInverse.x + 0.5) - 0.5) * uPattern.x;
+    float lane = Line(across, 0.08, 1.0 / fuv.x) * step(0.45, fract(vUv.y * uPatternInverse.y)) * (1.0 - wall);
     // The floor's edge line where it turns into the wall.
-    float edge = Line(abs(side - 0.36), 0.012, fs);
+    float edge = Line(abs(side - 0.36), 0.012, inverseFs);
     // Bands across the walls, alternately lighter and darker.
-    float band = abs(fract(vUv.y / uPattern.z) - 0.5) * 2.0;
-    float shade = 1.0 - 0.12 * smoothstep(0.5 - fuv.y / uPattern.z, 0.5 + fuv.y / uPattern.z, band) * wall;
+    float band = abs(fract(vUv.y * uPatternInverse.z) - 0.5) * 2.0;
+    float bandEdge = clamp((band - 0.5) * uPattern.z / fuv.y * 0.5 + 0.5, 0.0, 1.0);
+    float shade = 1.0 - 0.12 * bandEdge * wall;
 
     vec3 albedo = mix(uBaseColor.rgb, uWallColor, wall) * shade;
     albedo = mix(albedo, uLineColor, 0.9 * max(lane, edge));
     albedo = mix(albedo, uLipColor, lip);
-
-    vec3 n = normalize(vNormal);
-    vec3 l = -uLightDir;
-    float ndl = max(dot(n, l), 0.0);
-    float shadow = ndl > 0.0 ? ShadowFactor() : 1.0;
-    vec3 color = albedo * (Ambient(n) + ndl * uLightColor * shadow);
-    fragColor = vec4(mix(uFogColor, color, vFog), 1.0);
+#ifdef SHADOWS
+    vec3 light = vAmbientLight + vSunLight * ShadowFactor();
+#else
+    vec3 light = vLight;
+#endif
+    fragColor = vec4(albedo * light + uFogColor * (1.0 - vFog), 1.0);
 }
 )";
 
@@ -200,7 +234,8 @@ void main() {
 
 // The sky behind everything: drawn after the opaque objects at the far plane, so only pixels nothing
 // covered are shaded. Each corner carries its view direction; the gradient runs from the horizon colour
-// (the fog's, so the far course melts into it) to the zenith, with a glow around the sun.
+// (the fog's, so the far course melts into it) to the zenith, with a glow around the sun that fades out
+// just below the horizon.
 const char* const kSkyVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec3 aDirection;
@@ -218,11 +253,12 @@ uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform float uHorizonFade;
 void main() {
     vec3 d = normalize(vDirection);
     float up = clamp(d.y, 0.0, 1.0);
     vec3 color = mix(uHorizon, uZenith, sqrt(up));
-    float sun = max(dot(d, uSunDir), 0.0);
+    float sun = max(dot(d, uSunDir), 0.0) * clamp(d.y / uHorizonFade + 1.0, 0.0, 1.0);
     sun *= sun;
     sun *= sun;
     sun *= sun;

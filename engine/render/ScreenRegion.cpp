@@ -74,4 +74,41 @@ PixelRect ShadowHull(const Vector3 (&corners)[8], const Vector3& lightDirection,
     return ProjectHull(swept, viewProj, width, height);
 }
 
+PixelRect RaysAbove(const std::function<Vector3(float, float)>& direction, float minUp, int width, int height) {
+    const float square[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    Vector3 rays[4];
+    float longest = 0;
+    for (int i = 0; i < 4; ++i) {
+        rays[i] = direction(square[i][0], square[i][1]);
+        longest = std::max(longest, rays[i].magnitude());
+    }
+    // The rays' height is affine over the screen and their length convex, so a ray whose height is below
+    // minUp × the longest corner ray's length points lower than minUp: clip the screen's square there.
+    float threshold = minUp * longest;
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    auto add = [&](float x, float y) {
+        lo[0] = std::min(lo[0], x);
+        lo[1] = std::min(lo[1], y);
+        hi[0] = std::max(hi[0], x);
+        hi[1] = std::max(hi[1], y);
+    };
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        float fi = rays[i].y - threshold, fj = rays[j].y - threshold;
+        if (fi >= 0) add(square[i][0], square[i][1]);
+        if ((fi >= 0) != (fj >= 0)) {
+            float t = fi / (fi - fj);
+            add(square[i][0] + (square[j][0] - square[i][0]) * t, square[i][1] + (square[j][1] - square[i][1]) * t);
+        }
+    }
+    if (lo[0] > hi[0]) return {};
+    auto pixel = [](float ndc, int size, bool up) {
+        float p = std::clamp((ndc * 0.5f + 0.5f) * static_cast<float>(size), 0.0f, static_cast<float>(size));
+        return static_cast<int>(up ? std::ceil(p) : std::floor(p));
+    };
+    PixelRect r{pixel(lo[0], width, false), pixel(lo[1], height, false), pixel(hi[0], width, true),
+                pixel(hi[1], height, true)};
+    return r.empty() ? PixelRect{} : r;
+}
+
 } // namespace engine

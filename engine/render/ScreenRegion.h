@@ -3,6 +3,7 @@
 // draw with all of its program, whatever the program's branches say.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -30,5 +31,10 @@ PixelRect ProjectHull(const std::vector<Vector3>& points, const Matrix4x4& viewP
 // metres along the way the light travels.
 PixelRect ShadowHull(const Vector3 (&corners)[8], const Vector3& lightDirection, float reach, const Matrix4x4& viewProj,
                      int width, int height);
+
+// The pixels whose view rays rise above `minUp` (the sine of their angle over the horizon; below zero for
+// rays that point down a little), from the ray direction at a point of normalised device coordinates,
+// which must be affine in them as a perspective or orthographic camera's rays are.
+PixelRect RaysAbove(const std::function<Vector3(float, float)>& direction, float minUp, int width, int height);
 
 } // namespace engine
