@@ -38,6 +38,8 @@ constexpr float kShadowReach = 8.0f;
 // The sun's glow in the sky fades out over rays this far (a sine) below the horizon, so that lower down
 // the sky is just the fog's colour.
 constexpr float kHorizonFade = 0.02f;
+// Large meshes (the course) are kept as runs of this many indices, each culled and shadowed on its own.
+constexpr size_t kChunkIndices = 3 * 1024;
 static_assert(sizeof(Vector4) == 16, "the samples are uploaded as std140 vec4s");
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
@@ -46,7 +48,18 @@ struct GlMesh {
     uint64_t version = 0;
     GLuint vao = 0, buffers[6] = {};
     GLenum indexType = GL_UNSIGNED_SHORT;
-    std::vector<std::pair<size_t, GLsizei>> subMeshes; // byte offset, index count
+    // A run of a sub-mesh's triangles, in their order, with the box around them.
+    struct Chunk {
+        size_t offset = 0; // bytes into the index buffer
+        GLsizei count = 0; // indices
+        Bounds bounds;
+    };
+    struct SubMesh {
+        size_t offset = 0;
+        GLsizei count = 0;
+        std::vector<Chunk> chunks; // together, the whole sub-mesh
+    };
+    std::vector<SubMesh> subMeshes;
     ~GlMesh() {
         if (!g_contextAlive) return;
         glDeleteBuffers(6, buffers);
@@ -177,6 +190,9 @@ struct Target {
             throw std::runtime_error("the off-screen render target is incomplete");
     }
 };
+
+// How a chunk of an opaque item is drawn: not at all (out of view), without or with the shadow map, or both.
+enum class Part : uint8_t { Hidden, Plain, Shadowed, Both };
 
 class GlDevice final : public RenderDevice {
 public:
@@ -468,10 +484,11 @@ private:
         if (key == lastShadows_) return count;
         lastShadows_ = key;
 
+        // Only the casters' part of each square is cleared and drawn (the filter's taps reach a texel and a
+        // half past a receiver's position): receivers elsewhere do not read the map.
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, shadowRes_ * count, shadowRes_);
         glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_CULL_FACE); // thin and open meshes cast from both sides
@@ -480,6 +497,16 @@ private:
         glPolygonOffset(1.5f, 2.0f);
         depth_.Use();
         for (int c = 0; c < count; ++c) {
+            const Vector4& r = shadowRects_[c];
+            if (r.x > r.z) continue; // no caster in this square
+            int mapWidth = shadowRes_ * count;
+            int x0 = std::clamp(static_cast<int>(std::floor(r.x * mapWidth)) - 2, c * shadowRes_, (c + 1) * shadowRes_);
+            int x1 = std::clamp(static_cast<int>(std::ceil(r.z * mapWidth)) + 2, c * shadowRes_, (c + 1) * shadowRes_);
+            int y0 = std::clamp(static_cast<int>(std::floor(r.y * shadowRes_)) - 2, 0, shadowRes_);
+            int y1 = std::clamp(static_cast<int>(std::ceil(r.w * shadowRes_)) + 2, 0, shadowRes_);
+            if (x0 >= x1 || y0 >= y1) continue;
+            glScissor(x0, y0, x1 - x0, y1 - y0);
+            glClear(GL_DEPTH_BUFFER_BIT);
             glViewport(c * shadowRes_, 0, shadowRes_, shadowRes_);
             depth_.Mat4("uViewProj", lightViewProj[c]);
             for (size_t i = 0; i < f.shadowCasters.size(); ++i) {
@@ -489,11 +516,12 @@ private:
                 if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) continue;
                 depth_.Mat4("uModel", item.model);
                 glBindVertexArray(m.vao);
-                auto [offset, n] = m.subMeshes[static_cast<size_t>(item.subMesh)];
-                glDrawElements(GL_TRIANGLES, n, m.indexType, reinterpret_cast<void*>(offset));
+                const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
+                glDrawElements(GL_TRIANGLES, sub.count, m.indexType, reinterpret_cast<void*>(sub.offset));
             }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
         return count;
     }
@@ -549,25 +577,61 @@ private:
         return ProjectHull(std::vector<Vector3>(corners, corners + 8), viewProj, w, h);
     }
 
-    // An opaque item reads the shadow map only on the pixels where a shadow can fall. One that lies partly
-    // there is drawn twice: shadowed within those pixels, then unshadowed with a depth test that passes
-    // only where the first draw left nothing, so no pixel is shaded twice.
+    // An opaque item is drawn chunk by chunk (chunks out of view are left out) and reads the shadow map
+    // only on the pixels where a shadow can fall. A chunk that lies partly there is drawn twice: shadowed
+    // within those pixels, then unshadowed with a depth test that passes only where the first draw left
+    // nothing, so no pixel is shaded twice.
     void DrawOpaque(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
                     int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2], int w, int h) {
-        PixelRect pixels =
-            item.receiveShadows && !shadowPixels_.empty() ? ItemPixels(item, viewProj, w, h) : PixelRect{};
-        PixelRect shadowed = pixels.Intersect(shadowPixels_);
-        if (shadowed.empty() || shadowPixels_.Contains(pixels)) {
-            DrawMesh(item, v, viewProj, lighting, shadowed.empty() ? 0 : cascades, shadow, cascadeFar);
-            return;
+        GlMesh& m = MeshFor(*item.mesh);
+        if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
+        const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
+        bool mayShadow = cascades > 0 && item.receiveShadows && !shadowPixels_.empty();
+        parts_.assign(sub.chunks.size(), Part::Hidden);
+        bool shadowed = false, plain = false;
+        for (size_t c = 0; c < sub.chunks.size(); ++c) {
+            Vector3 corners[8];
+            BoxCorners(sub.chunks[c].bounds, item.model, corners);
+            PixelRect pixels = ProjectHull(std::vector<Vector3>(corners, corners + 8), viewProj, w, h);
+            if (pixels.empty()) continue;
+            Part& part = parts_[c];
+            if (!mayShadow || pixels.Intersect(shadowPixels_).empty())
+                part = Part::Plain;
+            else
+                part = shadowPixels_.Contains(pixels) ? Part::Shadowed : Part::Both;
+            shadowed = shadowed || part != Part::Plain;
+            plain = plain || part != Part::Shadowed;
         }
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(shadowed.x0, shadowed.y0, shadowed.x1 - shadowed.x0, shadowed.y1 - shadowed.y0);
-        DrawMesh(item, v, viewProj, lighting, cascades, shadow, cascadeFar);
-        glDisable(GL_SCISSOR_TEST);
-        glDepthFunc(GL_LESS);
-        DrawMesh(item, v, viewProj, lighting, 0, shadow, cascadeFar);
-        glDepthFunc(GL_LEQUAL);
+        if (shadowed && UseMaterial(item, v, viewProj, lighting, cascades, shadow, cascadeFar)) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(shadowPixels_.x0, shadowPixels_.y0, shadowPixels_.x1 - shadowPixels_.x0,
+                      shadowPixels_.y1 - shadowPixels_.y0);
+            DrawChunks(m, sub, {Part::Shadowed, Part::Both});
+            glDisable(GL_SCISSOR_TEST);
+        }
+        if (plain && UseMaterial(item, v, viewProj, lighting, 0, shadow, cascadeFar)) {
+            DrawChunks(m, sub, {Part::Plain, Part::Plain});
+            glDepthFunc(GL_LESS);
+            DrawChunks(m, sub, {Part::Both, Part::Both});
+            glDepthFunc(GL_LEQUAL);
+        }
+        glBindVertexArray(0);
+    }
+
+    // The chunks whose part is one of `wanted`, neighbours in one call.
+    void DrawChunks(const GlMesh& m, const GlMesh::SubMesh& sub, std::initializer_list<Part> wanted) {
+        glBindVertexArray(m.vao);
+        auto matches = [&](size_t c) { return std::find(wanted.begin(), wanted.end(), parts_[c]) != wanted.end(); };
+        for (size_t c = 0; c < sub.chunks.size();) {
+            if (!matches(c)) {
+                ++c;
+                continue;
+            }
+            size_t offset = sub.chunks[c].offset;
+            GLsizei count = 0;
+            for (; c < sub.chunks.size() && matches(c); ++c) count += sub.chunks[c].count;
+            glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
+        }
     }
 
     void EnsureShadowMap(int cascades) {
@@ -604,12 +668,24 @@ private:
 
     void DrawMesh(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
                   int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2]) {
+        GlMesh& m = MeshFor(*item.mesh);
+        if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
+        if (!UseMaterial(item, v, viewProj, lighting, cascades, shadow, cascadeFar)) return;
+        glBindVertexArray(m.vao);
+        const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
+        glDrawElements(GL_TRIANGLES, sub.count, m.indexType, reinterpret_cast<void*>(sub.offset));
+        glBindVertexArray(0);
+    }
+
+    // Puts the program of the item's material in use with its uniforms (the shadow map's with cascades
+    // above 0); false for materials that belong on canvases.
+    bool UseMaterial(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj,
+                     const SceneLighting& lighting, int cascades, const Matrix4x4 (&shadow)[2],
+                     const float (&cascadeFar)[2]) {
         const Material& mat = *item.material;
         bool course = mat.shader() == Shaders::Course;
         bool lit = course || mat.shader() == Shaders::Lit;
-        if (!lit && mat.shader() != Shaders::Unlit) return; // UI and blur materials belong on canvases
-        GlMesh& m = MeshFor(*item.mesh);
-        if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
+        if (!lit && mat.shader() != Shaders::Unlit) return false;
         int shadowed = lit && cascades > 0 ? 1 : 0;
         Program& p = course ? course_[shadowed] : lit ? lit_[shadowed] : unlit_;
         p.Use();
@@ -667,10 +743,7 @@ private:
             p.Int("uShadowMap", 1);
             glActiveTexture(GL_TEXTURE0);
         }
-        glBindVertexArray(m.vao);
-        auto [offset, count] = m.subMeshes[static_cast<size_t>(item.subMesh)];
-        glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
-        glBindVertexArray(0);
+        return true;
     }
 
     // One triangle over the whole view at the far plane; each corner carries its world direction. Below
@@ -804,9 +877,24 @@ private:
         gm.indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         std::vector<uint8_t> bytes;
         gm.subMeshes.clear();
+        size_t indexBytes = wide ? 4 : 2;
+        const std::vector<Vector3>& positions = mesh.vertices();
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
             const auto& tris = mesh.GetTriangles(s);
-            gm.subMeshes.emplace_back(bytes.size(), static_cast<GLsizei>(tris.size()));
+            GlMesh::SubMesh& sub = gm.subMeshes.emplace_back();
+            sub.offset = bytes.size();
+            sub.count = static_cast<GLsizei>(tris.size());
+            for (size_t first = 0; first < tris.size(); first += kChunkIndices) {
+                GlMesh::Chunk& chunk = sub.chunks.emplace_back();
+                chunk.offset = sub.offset + first * indexBytes;
+                chunk.count = static_cast<GLsizei>(std::min(kChunkIndices, tris.size() - first));
+                Vector3 lo = positions[static_cast<size_t>(tris[first])], hi = lo;
+                for (size_t k = first; k < first + static_cast<size_t>(chunk.count); ++k) {
+                    lo = Vector3::Min(lo, positions[static_cast<size_t>(tris[k])]);
+                    hi = Vector3::Max(hi, positions[static_cast<size_t>(tris[k])]);
+                }
+                chunk.bounds.SetMinMax(lo, hi);
+            }
             for (int i : tris) {
                 if (wide) {
                     auto v = static_cast<uint32_t>(i);
@@ -923,6 +1011,7 @@ private:
     };
     std::vector<PlacedCaster> casters_; // this frame's shadow casters, in the camera frame's order
     PixelRect shadowPixels_;            // of the camera being drawn
+    std::vector<Part> parts_;           // of the item being drawn
     int shadowRes_ = 1024;              // per cascade
     Target scene_, resolve_;
     int screenW_ = 1, screenH_ = 1;
