@@ -198,14 +198,18 @@ class GlDevice final : public RenderDevice {
 public:
     GlDevice() {
         const char* shadows = "#define SHADOWS\n";
-        lit_[0] = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon);
-        lit_[1] = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon, shadows);
+        const char* litDefines[2][2] = {{"", shadows}, {"#define BASE_MAP\n", "#define BASE_MAP\n#define SHADOWS\n"}};
+        for (int map = 0; map < 2; ++map)
+            for (int shadowed = 0; shadowed < 2; ++shadowed)
+                lit_[map][shadowed] = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit",
+                                              GlShaders::kLightingCommon, litDefines[map][shadowed]);
         course_[0] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon,
                              "#define COURSE\n");
         course_[1] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon,
                              "#define COURSE\n#define SHADOWS\n");
         sky_ = Program(GlShaders::kSkyVertex, GlShaders::kSkyFragment, "Sky");
-        unlit_ = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
+        unlit_[0] = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
+        unlit_[1] = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit", nullptr, "#define BASE_MAP\n");
         depth_ = Program(GlShaders::kDepthVertex, GlShaders::kDepthFragment, "ShadowDepth");
         ui_ = Program(GlShaders::kUiVertex, GlShaders::kUiFragment, "UI");
         blur_ = Program(GlShaders::kUiVertex, GlShaders::kBlurFragment, "Blur");
@@ -249,7 +253,8 @@ public:
         glDeleteVertexArrays(1, &uiVao_);
         glDeleteBuffers(1, &skyVbo_);
         glDeleteVertexArrays(1, &skyVao_);
-        for (Program* p : {&lit_[0], &lit_[1], &course_[0], &course_[1], &unlit_, &sky_, &depth_, &ui_, &blur_})
+        for (Program* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &course_[0], &course_[1], &unlit_[0],
+                           &unlit_[1], &sky_, &depth_, &ui_, &blur_})
             glDeleteProgram(p->id());
     }
 
@@ -687,7 +692,9 @@ private:
         bool lit = course || mat.shader() == Shaders::Lit;
         if (!lit && mat.shader() != Shaders::Unlit) return false;
         int shadowed = lit && cascades > 0 ? 1 : 0;
-        Program& p = course ? course_[shadowed] : lit ? lit_[shadowed] : unlit_;
+        const Texture* baseMap = course ? nullptr : mat.GetTexture("_BaseMap").get();
+        int map = baseMap ? 1 : 0;
+        Program& p = course ? course_[shadowed] : lit ? lit_[map][shadowed] : unlit_[map];
         p.Use();
         p.Mat4("uModel", item.model);
         p.Mat4("uViewProj", viewProj);
@@ -695,8 +702,10 @@ private:
         float n3[9] = {n(0, 0), n(1, 0), n(2, 0), n(0, 1), n(1, 1), n(2, 1), n(0, 2), n(1, 2), n(2, 2)};
         glUniformMatrix3fv(p.Loc("uNormalMatrix"), 1, GL_FALSE, n3);
         p.Rgba("uBaseColor", mat.HasProperty("_BaseColor") ? mat.GetColor("_BaseColor") : Color::white());
-        BindTexture(0, mat.GetTexture("_BaseMap").get());
-        p.Int("uBaseMap", 0);
+        if (baseMap) {
+            BindTexture(0, baseMap);
+            p.Int("uBaseMap", 0);
+        }
         p.Vec3("uCameraPos", v.position);
         p.Int("uFogOn", lighting.fog.enabled ? 1 : 0);
         p.Rgb("uFogColor", lighting.fog.color);
@@ -981,7 +990,8 @@ private:
         glBindTexture(GL_TEXTURE_2D, t.texture);
     }
 
-    Program lit_[2], course_[2], unlit_, sky_, depth_, ui_, blur_; // lit and course: [1] reads the shadow map
+    // By [with a base map][reading the shadow map]; the course's by the latter.
+    Program lit_[2][2], course_[2], unlit_[2], sky_, depth_, ui_, blur_;
     GLuint uiVao_ = 0, uiVbo_ = 0, samplesBuffer_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0;
     // What the shadow map holds: drawn in which frame, for which casters and light matrices.

@@ -141,7 +141,11 @@ uniform vec3 uEmission;
 uniform vec3 uRimColor;
 
 void main() {
+#ifdef BASE_MAP
     vec4 base = uBaseColor * texture(uBaseMap, vUv) * vColor;
+#else
+    vec4 base = uBaseColor * vColor;
+#endif
     vec3 n = normalize(vNormal);
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
@@ -227,7 +231,11 @@ uniform vec4 uBaseColor;
 uniform sampler2D uBaseMap;
 uniform vec3 uFogColor;
 void main() {
+#ifdef BASE_MAP
     vec4 base = uBaseColor * texture(uBaseMap, vUv) * vColor;
+#else
+    vec4 base = uBaseColor * vColor;
+#endif
     fragColor = vec4(mix(uFogColor, base.rgb, vFog), base.a);
 }
 )";
