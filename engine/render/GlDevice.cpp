@@ -32,9 +32,10 @@ bool g_contextAlive = false;
 constexpr int kMaxBlurSamples = 256;
 constexpr float kDirectScale = 0.9f;      // from this render scale up, frames without MSAA draw into the window
 constexpr GLuint kBlurSamplesBinding = 0; // the uniform block binding point of the blur's samples
-// How far below a caster's box (along the light) its shadow is drawn: enough for a man or a hazard over the
-// road, or a wall beside it; a shadow that would land further away is left out.
-constexpr float kShadowReach = 8.0f;
+// How far below a caster's box its shadow is drawn: the ground may lie this far under the box's bottom (a man
+// jumping, a hazard over a dip or beside a wall); a shadow that would land lower is left out.
+constexpr float kShadowDrop = 3.0f;
+constexpr float kMaxShadowReach = 40.0f;
 // The sun's glow in the sky fades out over rays this far (a sine) below the horizon, so that lower down
 // the sky is just the fog's colour.
 constexpr float kHorizonFade = 0.02f;
@@ -559,19 +560,25 @@ private:
         }
     }
 
-    // The pixels of the camera's target on which a shadow can fall: each caster in the map swept
-    // kShadowReach metres along the light, up to the shadow distance.
+    // The pixels of the camera's target on which a shadow can fall: each caster in the map swept along the
+    // light until it is kShadowDrop below its own bottom, up to the shadow distance.
     PixelRect ShadowPixels(const CameraFrame& f, const MainLightData& light, const Matrix4x4& viewProj, float shadowEnd,
                            int w, int h) const {
         PixelRect r;
+        // How steeply the light falls (the sine of its elevation), kept off zero for a light near the horizon.
+        float descent = std::max(0.2f, -light.direction.normalized().y);
         for (size_t i = 0; i < f.shadowCasters.size(); ++i) {
             const PlacedCaster& placed = casters_[i];
             if (!placed.inCascade[0] && !placed.inCascade[1]) continue;
-            float nearest = 1e30f;
-            for (const Vector3& corner : placed.corners)
+            float nearest = 1e30f, bottom = 1e30f, top = -1e30f;
+            for (const Vector3& corner : placed.corners) {
                 nearest = std::min(nearest, Vector3::Dot(corner - f.view.position, f.view.forward));
-            if (nearest - kShadowReach > shadowEnd) continue;
-            r = r.Union(ShadowHull(placed.corners, light.direction, kShadowReach, viewProj, w, h));
+                bottom = std::min(bottom, corner.y);
+                top = std::max(top, corner.y);
+            }
+            float reach = std::min(kMaxShadowReach, (top - bottom + kShadowDrop) / descent);
+            if (nearest - reach > shadowEnd) continue;
+            r = r.Union(ShadowHull(placed.corners, light.direction, reach, viewProj, w, h));
         }
         return r;
     }
