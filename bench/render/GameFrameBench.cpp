@@ -2,8 +2,11 @@
 // theme, the man, the main light's shadows and the HUD, seen from behind the man as the follow camera sees
 // him. The level steps its physics between frames (untimed) so moving pieces move. Reported next to the
 // clear-only frame of RenderBench in the same run, with the time of each pass (measured on extra frames that
-// wait for the GPU after each pass, so they do not slow the timed ones) and the process's CPU time per frame.
+// wait for the GPU after each pass, so they do not slow the timed ones), the process's CPU time per frame
+// and the wall time of the game's own step between frames (physics and level update, left out of the
+// timed figure), and the CPU time the frame takes on the game's own thread (submit_cpu_ms).
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -41,6 +44,14 @@ public:
 };
 
 constexpr float kStep = 1.0f / 240;
+
+// CPU time of the calling thread: the game's thread culls, sorts and submits the draws, and the software
+// rasteriser shades vertices and bins triangles on it before its own threads fill the pixels.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 struct GameView {
     Level* level = nullptr;
@@ -103,17 +114,23 @@ void BM_GameFrame(benchmark::State& state, const char* levelName) {
     window->Render(); // uploads and shader warm-up
     // CPU time of the whole process (the rasteriser's threads included) per frame: on a busy machine it
     // stays what the frame costs while the wall time grows with the wait for a core.
-    double cpu = 0;
+    double cpu = 0, step = 0, submit = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const auto stepStart = std::chrono::steady_clock::now();
         view->Advance();
+        step += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count();
         state.ResumeTiming();
         const std::clock_t start = std::clock();
+        const double threadStart = ThreadCpuMs();
         window->Render();
+        submit += ThreadCpuMs() - threadStart;
         cpu += static_cast<double>(std::clock() - start);
     }
-    state.counters["process_cpu_ms"] =
-        1000.0 * cpu / CLOCKS_PER_SEC / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["process_cpu_ms"] = 1000.0 * cpu / CLOCKS_PER_SEC / frames;
+    state.counters["step_ms"] = step / frames; // the game's own part of a frame, not in the timed figure
+    state.counters["submit_cpu_ms"] = submit / frames;
     RenderDevice& device = window->device();
     device.SetPassTiming(true);
     PassTimes sum;
@@ -138,5 +155,6 @@ void BM_GameFrame(benchmark::State& state, const char* levelName) {
 
 BENCHMARK_CAPTURE(BM_GameFrame, Level01, "Level01")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GameFrame, Level12, "Level12")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GameFrame, Hazard12, "Hazard12")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

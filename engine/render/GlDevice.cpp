@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/ScreenRegion.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace engine {
@@ -31,6 +32,15 @@ bool g_contextAlive = false;
 constexpr int kMaxBlurSamples = 256;
 constexpr float kDirectScale = 0.9f;      // from this render scale up, frames without MSAA draw into the window
 constexpr GLuint kBlurSamplesBinding = 0; // the uniform block binding point of the blur's samples
+// How far below a caster's box its shadow is drawn: the ground may lie this far under the box's bottom (a man
+// jumping, a hazard over a dip or beside a wall); a shadow that would land lower is left out.
+constexpr float kShadowDrop = 3.0f;
+constexpr float kMaxShadowReach = 40.0f;
+// The sun's glow in the sky fades out over rays this far (a sine) below the horizon, so that lower down
+// the sky is just the fog's colour.
+constexpr float kHorizonFade = 0.02f;
+// Large meshes (the course) are kept as runs of this many indices, each culled and shadowed on its own.
+constexpr size_t kChunkIndices = 3 * 1024;
 static_assert(sizeof(Vector4) == 16, "the samples are uploaded as std140 vec4s");
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
@@ -39,7 +49,18 @@ struct GlMesh {
     uint64_t version = 0;
     GLuint vao = 0, buffers[6] = {};
     GLenum indexType = GL_UNSIGNED_SHORT;
-    std::vector<std::pair<size_t, GLsizei>> subMeshes; // byte offset, index count
+    // A run of a sub-mesh's triangles, in their order, with the box around them.
+    struct Chunk {
+        size_t offset = 0; // bytes into the index buffer
+        GLsizei count = 0; // indices
+        Bounds bounds;
+    };
+    struct SubMesh {
+        size_t offset = 0;
+        GLsizei count = 0;
+        std::vector<Chunk> chunks; // together, the whole sub-mesh
+    };
+    std::vector<SubMesh> subMeshes;
     ~GlMesh() {
         if (!g_contextAlive) return;
         glDeleteBuffers(6, buffers);
@@ -67,11 +88,11 @@ bool IsEsContext() {
     return version && std::string_view(version).starts_with("OpenGL ES");
 }
 
-GLuint Compile(GLenum type, const char* body, const char* name, const char* common) {
+GLuint Compile(GLenum type, const char* body, const char* name, const char* defines, const char* common) {
     static const bool es = IsEsContext();
     GLuint s = glCreateShader(type);
-    const char* parts[3] = {es ? GlShaders::kVersionEs : GlShaders::kVersion, common ? common : "", body};
-    glShaderSource(s, 3, parts, nullptr);
+    const char* parts[4] = {es ? GlShaders::kVersionEs : GlShaders::kVersion, defines, common ? common : "", body};
+    glShaderSource(s, 4, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -86,9 +107,10 @@ GLuint Compile(GLenum type, const char* body, const char* name, const char* comm
 class Program {
 public:
     Program() = default;
-    // `common` goes in front of the fragment program.
-    Program(const char* vs, const char* fs, const char* name, const char* common = nullptr) {
-        GLuint v = Compile(GL_VERTEX_SHADER, vs, name, nullptr), f = Compile(GL_FRAGMENT_SHADER, fs, name, common);
+    // `common` goes in front of the fragment program; `defines` (whole lines) in front of both.
+    Program(const char* vs, const char* fs, const char* name, const char* common = nullptr, const char* defines = "") {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs, name, defines, nullptr),
+               f = Compile(GL_FRAGMENT_SHADER, fs, name, defines, common);
         id_ = glCreateProgram();
         glAttachShader(id_, v);
         glAttachShader(id_, f);
@@ -170,13 +192,25 @@ struct Target {
     }
 };
 
+// How a chunk of an opaque item is drawn: not at all (out of view), without or with the shadow map, or both.
+enum class Part : uint8_t { Hidden, Plain, Shadowed, Both };
+
 class GlDevice final : public RenderDevice {
 public:
     GlDevice() {
-        lit_ = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon);
-        course_ = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon);
+        const char* shadows = "#define SHADOWS\n";
+        const char* litDefines[2][2] = {{"", shadows}, {"#define BASE_MAP\n", "#define BASE_MAP\n#define SHADOWS\n"}};
+        for (int map = 0; map < 2; ++map)
+            for (int shadowed = 0; shadowed < 2; ++shadowed)
+                lit_[map][shadowed] = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit",
+                                              GlShaders::kLightingCommon, litDefines[map][shadowed]);
+        course_[0] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon,
+                             "#define COURSE\n");
+        course_[1] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon,
+                             "#define COURSE\n#define SHADOWS\n");
         sky_ = Program(GlShaders::kSkyVertex, GlShaders::kSkyFragment, "Sky");
-        unlit_ = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
+        unlit_[0] = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
+        unlit_[1] = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit", nullptr, "#define BASE_MAP\n");
         depth_ = Program(GlShaders::kDepthVertex, GlShaders::kDepthFragment, "ShadowDepth");
         ui_ = Program(GlShaders::kUiVertex, GlShaders::kUiFragment, "UI");
         blur_ = Program(GlShaders::kUiVertex, GlShaders::kBlurFragment, "Blur");
@@ -220,7 +254,9 @@ public:
         glDeleteVertexArrays(1, &uiVao_);
         glDeleteBuffers(1, &skyVbo_);
         glDeleteVertexArrays(1, &skyVao_);
-        for (Program* p : {&lit_, &course_, &unlit_, &sky_, &depth_, &ui_, &blur_}) glDeleteProgram(p->id());
+        for (Program* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &course_[0], &course_[1], &unlit_[0],
+                           &unlit_[1], &sky_, &depth_, &ui_, &blur_})
+            glDeleteProgram(p->id());
     }
 
     void SetPassTiming(bool on) override { timing_ = on; }
@@ -270,6 +306,9 @@ public:
 
         int w = 0, h = 0;
         BindCameraTarget(v, w, h);
+        Matrix4x4 viewProj = v.projection * v.view;
+        shadowPixels_ = shadowCascades ? ShadowPixels(f, lighting.light, viewProj, cascadeFar[shadowCascades - 1], w, h)
+                                       : PixelRect{};
         GLbitfield clear = 0;
         if (v.clearFlags == CameraClearFlags::SolidColor) {
             glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.clearColor.a);
@@ -288,16 +327,18 @@ public:
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW); // clockwise front faces: the left-handed convention of our meshes
-        Matrix4x4 viewProj = v.projection * v.view;
         glDisable(GL_BLEND);
         for (const DrawItem& item : f.opaque)
-            DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
-        if (v.clearFlags == CameraClearFlags::Skybox) DrawSky(viewProj, lighting);
+            DrawOpaque(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar, w, h);
+        if (v.clearFlags == CameraClearFlags::Skybox) DrawSky(viewProj, lighting, w, h);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawItem& item : f.transparent)
-            DrawMesh(item, v, viewProj, lighting, shadowCascades, shadowMatrices, cascadeFar);
+        for (const DrawItem& item : f.transparent) {
+            // Blended pixels cannot be drawn twice, so an item that may be shadowed anywhere is shadowed all over.
+            bool shadowed = item.receiveShadows && !ItemPixels(item, viewProj, w, h).Intersect(shadowPixels_).empty();
+            DrawMesh(item, v, viewProj, lighting, shadowed ? shadowCascades : 0, shadowMatrices, cascadeFar);
+        }
         glDepthMask(GL_TRUE);
         Lap(&times_.opaque);
         for (const UiDrawList* canvas : f.canvases) DrawUi(*canvas, w, h);
@@ -440,8 +481,8 @@ private:
             bias(2, 3) = 0.5f;
             matrices[c] = bias * lightViewProj[c];
             cascadeFar[c] = splits[c + 1];
-            shadowRects_[c] = CasterRect(f.shadowCasters, matrices[c]);
         }
+        PlaceCasters(f.shadowCasters, matrices, count);
         // A camera that sees what the previous one of this frame saw (the backdrop's grab copies the main
         // camera) finds the same map already drawn.
         ShadowKey key{frame_, count, f.view.camera ? f.view.camera->cullingMask : -1, f.shadowCasters.size(), {}};
@@ -449,10 +490,11 @@ private:
         if (key == lastShadows_) return count;
         lastShadows_ = key;
 
+        // Only the casters' part of each square is cleared and drawn (the filter's taps reach a texel and a
+        // half past a receiver's position): receivers elsewhere do not read the map.
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, shadowRes_ * count, shadowRes_);
         glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_CULL_FACE); // thin and open meshes cast from both sides
@@ -461,39 +503,147 @@ private:
         glPolygonOffset(1.5f, 2.0f);
         depth_.Use();
         for (int c = 0; c < count; ++c) {
+            const Vector4& r = shadowRects_[c];
+            if (r.x > r.z) continue; // no caster in this square
+            int mapWidth = shadowRes_ * count;
+            int x0 = std::clamp(static_cast<int>(std::floor(r.x * mapWidth)) - 2, c * shadowRes_, (c + 1) * shadowRes_);
+            int x1 = std::clamp(static_cast<int>(std::ceil(r.z * mapWidth)) + 2, c * shadowRes_, (c + 1) * shadowRes_);
+            int y0 = std::clamp(static_cast<int>(std::floor(r.y * shadowRes_)) - 2, 0, shadowRes_);
+            int y1 = std::clamp(static_cast<int>(std::ceil(r.w * shadowRes_)) + 2, 0, shadowRes_);
+            if (x0 >= x1 || y0 >= y1) continue;
+            glScissor(x0, y0, x1 - x0, y1 - y0);
+            glClear(GL_DEPTH_BUFFER_BIT);
             glViewport(c * shadowRes_, 0, shadowRes_, shadowRes_);
             depth_.Mat4("uViewProj", lightViewProj[c]);
-            for (const DrawItem& item : f.shadowCasters) {
+            for (size_t i = 0; i < f.shadowCasters.size(); ++i) {
+                if (!casters_[i].inCascade[c]) continue;
+                const DrawItem& item = f.shadowCasters[i];
                 GlMesh& m = MeshFor(*item.mesh);
                 if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) continue;
                 depth_.Mat4("uModel", item.model);
                 glBindVertexArray(m.vao);
-                auto [offset, n] = m.subMeshes[static_cast<size_t>(item.subMesh)];
-                glDrawElements(GL_TRIANGLES, n, m.indexType, reinterpret_cast<void*>(offset));
+                const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
+                glDrawElements(GL_TRIANGLES, sub.count, m.indexType, reinterpret_cast<void*>(sub.offset));
             }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
         return count;
     }
 
-    // The part of the shadow map the casters cover (min x, min y, max x, max y), widened by the filter's
-    // reach: receivers outside it are lit without reading the map, which spares most of the course.
-    Vector4 CasterRect(const std::vector<DrawItem>& casters, const Matrix4x4& toMap) const {
-        Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
-        for (const DrawItem& item : casters) {
-            const Bounds& b = item.mesh->bounds();
-            for (int i = 0; i < 8; ++i) {
-                Vector3 corner =
-                    b.center + Vector3(i & 1 ? b.extents.x : -b.extents.x, i & 2 ? b.extents.y : -b.extents.y,
-                                       i & 4 ? b.extents.z : -b.extents.z);
-                Vector3 p = toMap.MultiplyPoint(item.model.MultiplyPoint3x4(corner));
-                lo = Vector2(std::min(lo.x, p.x), std::min(lo.y, p.y));
-                hi = Vector2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    // Each caster's box in the world and in each cascade's square of the map. The squares' caster rects
+    // (min x, min y, max x, max y), widened by the filter's reach, tell receivers where to read the map;
+    // casters outside a square are not drawn into it.
+    void PlaceCasters(const std::vector<DrawItem>& casters, const Matrix4x4 (&toMap)[2], int cascades) {
+        casters_.resize(casters.size());
+        float margin = 2.0f / shadowRes_;
+        for (int c = 0; c < cascades; ++c) shadowRects_[c] = {1e9f, 1e9f, -1e9f, -1e9f};
+        for (size_t i = 0; i < casters.size(); ++i) {
+            PlacedCaster& placed = casters_[i];
+            BoxCorners(casters[i].mesh->bounds(), casters[i].model, placed.corners);
+            placed.inCascade[0] = placed.inCascade[1] = false;
+            for (int c = 0; c < cascades; ++c) {
+                Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+                for (const Vector3& corner : placed.corners) {
+                    Vector3 p = toMap[c].MultiplyPoint(corner);
+                    lo = Vector2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+                    hi = Vector2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+                }
+                float left = static_cast<float>(c) / cascades, right = static_cast<float>(c + 1) / cascades;
+                if (hi.x < left || lo.x > right || hi.y < 0 || lo.y > 1) continue;
+                placed.inCascade[c] = true;
+                Vector4& r = shadowRects_[c];
+                r = {std::min(r.x, lo.x - margin), std::min(r.y, lo.y - margin), std::max(r.z, hi.x + margin),
+                     std::max(r.w, hi.y + margin)};
             }
         }
-        float margin = 2.0f / shadowRes_;
-        return {lo.x - margin, lo.y - margin, hi.x + margin, hi.y + margin};
+    }
+
+    // The pixels of the camera's target on which a shadow can fall: each caster in the map swept along the
+    // light until it is kShadowDrop below its own bottom, up to the shadow distance.
+    PixelRect ShadowPixels(const CameraFrame& f, const MainLightData& light, const Matrix4x4& viewProj, float shadowEnd,
+                           int w, int h) const {
+        PixelRect r;
+        // How steeply the light falls (the sine of its elevation), kept off zero for a light near the horizon.
+        float descent = std::max(0.2f, -light.direction.normalized().y);
+        for (size_t i = 0; i < f.shadowCasters.size(); ++i) {
+            const PlacedCaster& placed = casters_[i];
+            if (!placed.inCascade[0] && !placed.inCascade[1]) continue;
+            float nearest = 1e30f, bottom = 1e30f, top = -1e30f;
+            for (const Vector3& corner : placed.corners) {
+                nearest = std::min(nearest, Vector3::Dot(corner - f.view.position, f.view.forward));
+                bottom = std::min(bottom, corner.y);
+                top = std::max(top, corner.y);
+            }
+            float reach = std::min(kMaxShadowReach, (top - bottom + kShadowDrop) / descent);
+            if (nearest - reach > shadowEnd) continue;
+            r = r.Union(ShadowHull(placed.corners, light.direction, reach, viewProj, w, h));
+        }
+        return r;
+    }
+
+    static PixelRect ItemPixels(const DrawItem& item, const Matrix4x4& viewProj, int w, int h) {
+        Vector3 corners[8];
+        BoxCorners(item.mesh->bounds(), item.model, corners);
+        return ProjectHull(std::vector<Vector3>(corners, corners + 8), viewProj, w, h);
+    }
+
+    // An opaque item is drawn chunk by chunk (chunks out of view are left out) and reads the shadow map
+    // only on the pixels where a shadow can fall. A chunk that lies partly there is drawn twice: shadowed
+    // within those pixels, then unshadowed with a depth test that passes only where the first draw left
+    // nothing, so no pixel is shaded twice.
+    void DrawOpaque(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
+                    int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2], int w, int h) {
+        GlMesh& m = MeshFor(*item.mesh);
+        if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
+        const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
+        bool mayShadow = cascades > 0 && item.receiveShadows && !shadowPixels_.empty();
+        parts_.assign(sub.chunks.size(), Part::Hidden);
+        bool shadowed = false, plain = false;
+        for (size_t c = 0; c < sub.chunks.size(); ++c) {
+            Vector3 corners[8];
+            BoxCorners(sub.chunks[c].bounds, item.model, corners);
+            PixelRect pixels = ProjectHull(std::vector<Vector3>(corners, corners + 8), viewProj, w, h);
+            if (pixels.empty()) continue;
+            Part& part = parts_[c];
+            if (!mayShadow || pixels.Intersect(shadowPixels_).empty())
+                part = Part::Plain;
+            else
+                part = shadowPixels_.Contains(pixels) ? Part::Shadowed : Part::Both;
+            shadowed = shadowed || part != Part::Plain;
+            plain = plain || part != Part::Shadowed;
+        }
+        if (shadowed && UseMaterial(item, v, viewProj, lighting, cascades, shadow, cascadeFar)) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(shadowPixels_.x0, shadowPixels_.y0, shadowPixels_.x1 - shadowPixels_.x0,
+                      shadowPixels_.y1 - shadowPixels_.y0);
+            DrawChunks(m, sub, {Part::Shadowed, Part::Both});
+            glDisable(GL_SCISSOR_TEST);
+        }
+        if (plain && UseMaterial(item, v, viewProj, lighting, 0, shadow, cascadeFar)) {
+            DrawChunks(m, sub, {Part::Plain, Part::Plain});
+            glDepthFunc(GL_LESS);
+            DrawChunks(m, sub, {Part::Both, Part::Both});
+            glDepthFunc(GL_LEQUAL);
+        }
+        glBindVertexArray(0);
+    }
+
+    // The chunks whose part is one of `wanted`, neighbours in one call.
+    void DrawChunks(const GlMesh& m, const GlMesh::SubMesh& sub, std::initializer_list<Part> wanted) {
+        glBindVertexArray(m.vao);
+        auto matches = [&](size_t c) { return std::find(wanted.begin(), wanted.end(), parts_[c]) != wanted.end(); };
+        for (size_t c = 0; c < sub.chunks.size();) {
+            if (!matches(c)) {
+                ++c;
+                continue;
+            }
+            size_t offset = sub.chunks[c].offset;
+            GLsizei count = 0;
+            for (; c < sub.chunks.size() && matches(c); ++c) count += sub.chunks[c].count;
+            glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
+        }
     }
 
     void EnsureShadowMap(int cascades) {
@@ -530,13 +680,28 @@ private:
 
     void DrawMesh(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
                   int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2]) {
+        GlMesh& m = MeshFor(*item.mesh);
+        if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
+        if (!UseMaterial(item, v, viewProj, lighting, cascades, shadow, cascadeFar)) return;
+        glBindVertexArray(m.vao);
+        const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
+        glDrawElements(GL_TRIANGLES, sub.count, m.indexType, reinterpret_cast<void*>(sub.offset));
+        glBindVertexArray(0);
+    }
+
+    // Puts the program of the item's material in use with its uniforms (the shadow map's with cascades
+    // above 0); false for materials that belong on canvases.
+    bool UseMaterial(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj,
+                     const SceneLighting& lighting, int cascades, const Matrix4x4 (&shadow)[2],
+                     const float (&cascadeFar)[2]) {
         const Material& mat = *item.material;
         bool course = mat.shader() == Shaders::Course;
         bool lit = course || mat.shader() == Shaders::Lit;
-        if (!lit && mat.shader() != Shaders::Unlit) return; // UI and blur materials belong on canvases
-        GlMesh& m = MeshFor(*item.mesh);
-        if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
-        Program& p = course ? course_ : lit ? lit_ : unlit_;
+        if (!lit && mat.shader() != Shaders::Unlit) return false;
+        int shadowed = lit && cascades > 0 ? 1 : 0;
+        const Texture* baseMap = course ? nullptr : mat.GetTexture("_BaseMap").get();
+        int map = baseMap ? 1 : 0;
+        Program& p = course ? course_[shadowed] : lit ? lit_[map][shadowed] : unlit_[map];
         p.Use();
         p.Mat4("uModel", item.model);
         p.Mat4("uViewProj", viewProj);
@@ -544,8 +709,10 @@ private:
         float n3[9] = {n(0, 0), n(1, 0), n(2, 0), n(0, 1), n(1, 1), n(2, 1), n(0, 2), n(1, 2), n(2, 2)};
         glUniformMatrix3fv(p.Loc("uNormalMatrix"), 1, GL_FALSE, n3);
         p.Rgba("uBaseColor", mat.HasProperty("_BaseColor") ? mat.GetColor("_BaseColor") : Color::white());
-        BindTexture(0, mat.GetTexture("_BaseMap").get());
-        p.Int("uBaseMap", 0);
+        if (baseMap) {
+            BindTexture(0, baseMap);
+            p.Int("uBaseMap", 0);
+        }
         p.Vec3("uCameraPos", v.position);
         p.Int("uFogOn", lighting.fog.enabled ? 1 : 0);
         p.Rgb("uFogColor", lighting.fog.color);
@@ -556,9 +723,11 @@ private:
             p.Rgb("uWallColor", colorOr("_WallColor", mat.GetColor("_BaseColor")));
             p.Rgb("uLipColor", colorOr("_LipColor", Color::white()));
             p.Rgb("uLineColor", colorOr("_LineColor", Color::white()));
-            glUniform4f(p.Loc("uPattern"), std::max(0.5f, floatOr("_LaneSpacing", 3)),
-                        std::max(0.5f, floatOr("_DashLength", 4)), std::max(0.5f, floatOr("_BandLength", 6)),
+            Vector3 lengths(std::max(0.5f, floatOr("_LaneSpacing", 3)), std::max(0.5f, floatOr("_DashLength", 4)),
+                            std::max(0.5f, floatOr("_BandLength", 6)));
+            glUniform4f(p.Loc("uPattern"), lengths.x, lengths.y, lengths.z,
                         Mathf::Clamp(floatOr("_LipWidth", 0.05f), 0.0f, 0.5f));
+            glUniform3f(p.Loc("uPatternInverse"), 1 / lengths.x, 1 / lengths.y, 1 / lengths.z);
         } else if (lit) {
             Color emission = mat.HasProperty("_EmissionColor") ? mat.GetColor("_EmissionColor") : Color::black();
             p.Float("uMetallic", Mathf::Clamp01(mat.GetFloat("_Metallic")));
@@ -566,13 +735,14 @@ private:
             p.Rgb("uRimColor", mat.HasProperty("_RimColor") ? mat.GetColor("_RimColor") : Color::black());
         }
         if (lit) {
-            p.Vec3("uCameraForward", v.forward);
             p.Vec3("uLightDir", lighting.light.direction.normalized());
             p.Rgb("uLightColor", lighting.light.enabled ? lighting.light.color : Color::black());
             p.Rgb("uAmbient", lighting.ambient);
             p.Rgb("uAmbientGround", lighting.ambientGround);
-            int c = item.receiveShadows ? cascades : 0;
-            p.Int("uShadowCascades", c);
+        }
+        if (shadowed) {
+            p.Vec3("uCameraForward", v.forward);
+            p.Int("uShadowCascades", cascades);
             p.Mat4("uShadowMatrix0", shadow[0]);
             p.Mat4("uShadowMatrix1", shadow[1]);
             p.Float("uCascadeFar0", cascadeFar[0]);
@@ -585,25 +755,27 @@ private:
             p.Float("uShadowBias", lighting.light.shadowBias);
             glUniform2f(p.Loc("uShadowTexel"), 1.0f / (shadowRes_ * std::max(1, shadowCascades_)), 1.0f / shadowRes_);
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, shadowMap_ ? shadowMap_ : DummyShadowMap());
+            glBindTexture(GL_TEXTURE_2D, shadowMap_);
             p.Int("uShadowMap", 1);
             glActiveTexture(GL_TEXTURE0);
         }
-        glBindVertexArray(m.vao);
-        auto [offset, count] = m.subMeshes[static_cast<size_t>(item.subMesh)];
-        glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
-        glBindVertexArray(0);
+        return true;
     }
 
-    // One triangle over the whole view at the far plane; each corner carries its world direction.
-    void DrawSky(const Matrix4x4& viewProj, const SceneLighting& lighting) {
+    // One triangle over the whole view at the far plane; each corner carries its world direction. Below
+    // the horizon the sky is the fog's colour the camera cleared to, so only the rows that can show more
+    // are drawn (a depth-tested pixel costs a software rasteriser nearly as much as a shaded one).
+    void DrawSky(const Matrix4x4& viewProj, const SceneLighting& lighting, int w, int h) {
         Matrix4x4 inv = viewProj.inverse();
+        auto direction = [&](float x, float y) {
+            return inv.MultiplyPoint(Vector3(x, y, 1)) - inv.MultiplyPoint(Vector3(x, y, -1));
+        };
+        PixelRect sky = RaysAbove(direction, -kHorizonFade, w, h);
+        if (sky.empty()) return;
         const float clip[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
         float vertices[15];
         for (int i = 0; i < 3; ++i) {
-            Vector3 farPoint = inv.MultiplyPoint(Vector3(clip[i][0], clip[i][1], 1));
-            Vector3 nearPoint = inv.MultiplyPoint(Vector3(clip[i][0], clip[i][1], -1));
-            Vector3 d = farPoint - nearPoint;
+            Vector3 d = direction(clip[i][0], clip[i][1]);
             float* out = vertices + i * 5;
             out[0] = clip[i][0];
             out[1] = clip[i][1];
@@ -616,23 +788,19 @@ private:
         sky_.Rgb("uHorizon", lighting.fog.color);
         sky_.Vec3("uSunDir", -lighting.light.direction.normalized());
         sky_.Rgb("uSunColor", lighting.light.enabled ? lighting.light.color : Color::black());
+        sky_.Float("uHorizonFade", kHorizonFade);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(skyVao_);
         glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
         glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(sky.x0, sky.y0, sky.x1 - sky.x0, sky.y1 - sky.y0);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
-    }
-
-    // A depth texture for lit draws before any shadow map exists (a sampler must have a texture).
-    GLuint DummyShadowMap() {
-        EnsureShadowMap(1);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        return shadowMap_;
     }
 
     void DrawUi(const UiDrawList& list, int w, int h) {
@@ -725,9 +893,24 @@ private:
         gm.indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         std::vector<uint8_t> bytes;
         gm.subMeshes.clear();
+        size_t indexBytes = wide ? 4 : 2;
+        const std::vector<Vector3>& positions = mesh.vertices();
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
             const auto& tris = mesh.GetTriangles(s);
-            gm.subMeshes.emplace_back(bytes.size(), static_cast<GLsizei>(tris.size()));
+            GlMesh::SubMesh& sub = gm.subMeshes.emplace_back();
+            sub.offset = bytes.size();
+            sub.count = static_cast<GLsizei>(tris.size());
+            for (size_t first = 0; first < tris.size(); first += kChunkIndices) {
+                GlMesh::Chunk& chunk = sub.chunks.emplace_back();
+                chunk.offset = sub.offset + first * indexBytes;
+                chunk.count = static_cast<GLsizei>(std::min(kChunkIndices, tris.size() - first));
+                Vector3 lo = positions[static_cast<size_t>(tris[first])], hi = lo;
+                for (size_t k = first; k < first + static_cast<size_t>(chunk.count); ++k) {
+                    lo = Vector3::Min(lo, positions[static_cast<size_t>(tris[k])]);
+                    hi = Vector3::Max(hi, positions[static_cast<size_t>(tris[k])]);
+                }
+                chunk.bounds.SetMinMax(lo, hi);
+            }
             for (int i : tris) {
                 if (wide) {
                     auto v = static_cast<uint32_t>(i);
@@ -814,7 +997,8 @@ private:
         glBindTexture(GL_TEXTURE_2D, t.texture);
     }
 
-    Program lit_, course_, unlit_, sky_, depth_, ui_, blur_;
+    // By [with a base map][reading the shadow map]; the course's by the latter.
+    Program lit_[2][2], course_[2], unlit_[2], sky_, depth_, ui_, blur_;
     GLuint uiVao_ = 0, uiVbo_ = 0, samplesBuffer_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0;
     // What the shadow map holds: drawn in which frame, for which casters and light matrices.
@@ -838,7 +1022,14 @@ private:
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     int shadowCascades_ = 0;
     Vector4 shadowRects_[2];
-    int shadowRes_ = 1024; // per cascade
+    struct PlacedCaster {
+        Vector3 corners[8];
+        bool inCascade[2] = {false, false};
+    };
+    std::vector<PlacedCaster> casters_; // this frame's shadow casters, in the camera frame's order
+    PixelRect shadowPixels_;            // of the camera being drawn
+    std::vector<Part> parts_;           // of the item being drawn
+    int shadowRes_ = 1024;              // per cascade
     Target scene_, resolve_;
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;

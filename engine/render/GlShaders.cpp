@@ -9,7 +9,12 @@ const char* const kVersionEs = "#version 300 es\nprecision highp float;\nprecisi
                                "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
 
 // Fog is worked out per vertex: the course's cells are small next to the fog's scale, and an exp per
-// pixel is a measurable share of a software-rendered frame.
+// pixel is a measurable share of a software-rendered frame. So is the position in the shadow map: the
+// light's projection is orthographic, so the interpolated map position is exact. The lit programs come in
+// two builds, with SHADOWS defined for the pixels where a shadow can fall and without for the rest, and
+// both must put every vertex on exactly the same pixel and depth. The course (COURSE defined) is lit per
+// vertex: its cells are small and smoothly curved and it has no highlight, so the light is the same and
+// each pixel only adds its paint; the fog is folded into the light.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,6 +31,28 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out float vFog;
+#ifdef SHADOWS
+uniform vec3 uCameraForward;
+uniform mat4 uShadowMatrix0;
+uniform mat4 uShadowMatrix1;
+uniform float uShadowBias;
+out vec3 vShadow0;
+out vec3 vShadow1;
+out float vViewZ;
+#endif
+#ifdef COURSE
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uAmbientGround;
+#ifdef SHADOWS
+out vec3 vAmbientLight; // × the fog's visibility, as all the course's light
+out vec3 vSunLight;
+#else
+out vec3 vLight;
+#endif
+#endif
+invariant gl_Position;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -33,6 +60,24 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     vFog = uFogOn != 0 ? clamp(exp(-uFogDensity * length(uCameraPos - world.xyz)), 0.0, 1.0) : 1.0;
+#ifdef SHADOWS
+    // Pushed off the surface along its normal, against acne on faces turned from the light.
+    vec4 offset = vec4(world.xyz + normalize(vNormal) * uShadowBias, 1.0);
+    vShadow0 = (uShadowMatrix0 * offset).xyz;
+    vShadow1 = (uShadowMatrix1 * offset).xyz;
+    vViewZ = dot(world.xyz - uCameraPos, uCameraForward);
+#endif
+#ifdef COURSE
+    vec3 n = normalize(vNormal);
+    vec3 ambient = mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5) * vFog;
+    vec3 sun = max(dot(n, -uLightDir), 0.0) * uLightColor * vFog;
+#ifdef SHADOWS
+    vAmbientLight = ambient;
+    vSunLight = sun;
+#else
+    vLight = ambient + sun;
+#endif
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -50,41 +95,42 @@ out vec4 fragColor;
 uniform vec4 uBaseColor;
 uniform sampler2D uBaseMap;
 uniform vec3 uCameraPos;
-uniform vec3 uCameraForward;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
+
+#ifdef SHADOWS
+in vec3 vShadow0;
+in vec3 vShadow1;
+in float vViewZ;
 uniform int uShadowCascades;
-uniform mat4 uShadowMatrix0;
-uniform mat4 uShadowMatrix1;
 uniform float uCascadeFar0;
 uniform float uCascadeFar1;
 uniform vec4 uShadowRect0; // where each cascade's casters lie in the map: min x, min y, max x, max y
 uniform vec4 uShadowRect1;
 uniform float uShadowStrength;
-uniform float uShadowBias;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 
-float ShadowFactor(vec3 n) {
-    if (uShadowCascades == 0) return 1.0;
-    float viewZ = dot(vWorld - uCameraPos, uCameraForward);
+float ShadowFactor() {
     float shadowEnd = uShadowCascades > 1 ? uCascadeFar1 : uCascadeFar0;
-    if (viewZ >= shadowEnd) return 1.0;
-    bool firstCascade = viewZ < uCascadeFar0;
-    vec4 p = (firstCascade ? uShadowMatrix0 : uShadowMatrix1) * vec4(vWorld + n * uShadowBias, 1.0);
+    bool firstCascade = vViewZ < uCascadeFar0;
+    vec3 p = firstCascade ? vShadow0 : vShadow1;
     vec4 r = firstCascade ? uShadowRect0 : uShadowRect1;
-    if (p.z > 1.0 || p.x < r.x || p.y < r.y || p.x > r.z || p.y > r.w) return 1.0;
     vec2 o = 0.5 * uShadowTexel;
     float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
-    float fade = clamp((shadowEnd - viewZ) / (0.15 * shadowEnd), 0.0, 1.0);
-    return mix(1.0, lit * 0.25, uShadowStrength * fade);
+    float fade = clamp((shadowEnd - vViewZ) / (0.15 * shadowEnd), 0.0, 1.0);
+    bool outside = p.z > 1.0 || p.x < r.x || p.y < r.y || p.x > r.z || p.y > r.w;
+    return outside ? 1.0 : mix(1.0, lit * 0.25, uShadowStrength * fade);
 }
+#else
+float ShadowFactor() { return 1.0; }
+#endif
 
 vec3 Ambient(vec3 n) { return mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5); }
 )";
@@ -95,11 +141,15 @@ uniform vec3 uEmission;
 uniform vec3 uRimColor;
 
 void main() {
+#ifdef BASE_MAP
     vec4 base = uBaseColor * texture(uBaseMap, vUv) * vColor;
+#else
+    vec4 base = uBaseColor * vColor;
+#endif
     vec3 n = normalize(vNormal);
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
-    float shadow = ndl > 0.0 ? ShadowFactor(n) : 1.0;
+    float shadow = ndl > 0.0 ? ShadowFactor() : 1.0;
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(l + v);
     // (1 - k (1 - n.h))^4 follows pow(n.h, 4k) closely near the peak, for four multiplications.
@@ -123,41 +173,50 @@ void main() {
 // carries dashed lane lines, the walls bands across the route that stream past at speed, the lips a band
 // of their own. Lines are widened by their screen footprint so that they fade instead of shimmering.
 const char* const kCourseFragment = R"(
+#ifdef SHADOWS
+in vec3 vAmbientLight;
+in vec3 vSunLight;
+#else
+in vec3 vLight;
+#endif
 uniform vec3 uWallColor;
 uniform vec3 uLipColor;
 uniform vec3 uLineColor;
-uniform vec4 uPattern; // lane spacing, dash length, band length, lip width (fraction of the half width)
+uniform vec4 uPattern;        // lane spacing, dash length, band length, lip width (fraction of the half width)
+uniform vec3 uPatternInverse; // 1 / the first three
 
-float Line(float d, float halfWidth, float footprint) {
-    return 1.0 - smoothstep(halfWidth - footprint, halfWidth + footprint, d);
+// 1 inside a line of the given half width, 0 outside, over a ramp of the pixel's footprint each side.
+float Line(float d, float halfWidth, float inverseFootprint) {
+    return clamp((halfWidth - d) * inverseFootprint * 0.5 + 0.5, 0.0, 1.0);
 }
 
 void main() {
     float side = abs(vColor.r - 0.5) * 2.0; // 0 on the centre line, 1 at a lip
-    float fs = fwidth(side);
-    vec2 fuv = fwidth(vUv);
+    float fs = max(fwidth(side), 1e-5);
+    vec2 fuv = max(fwidth(vUv), vec2(1e-5));
+    float inverseFs = 1.0 / fs;
     float wall = smoothstep(0.34, 0.38, side);
-    float lip = smoothstep(1.0 - uPattern.w - fs, 1.0 - uPattern.w + fs, side);
+    float lip = clamp((side - 1.0 + uPattern.w) * inverseFs * 0.5 + 0.5, 0.0, 1.0);
 
     // Dashed lane lines along the floor, the centre line among them.
-    float across = abs(fract(vUv.x / uPattern.x + 0.5) - 0.5) * uPattern.x;
-    float lane = Line(across, 0.08, fuv.x) * step(0.45, fract(vUv.y / uPattern.y)) * (1.0 - wall);
+    float across = abs(fract(vUv.x * uPatternInverse.x + 0.5) - 0.5) * uPattern.x;
+    float lane = Line(across, 0.08, 1.0 / fuv.x) * step(0.45, fract(vUv.y * uPatternInverse.y)) * (1.0 - wall);
     // The floor's edge line where it turns into the wall.
-    float edge = Line(abs(side - 0.36), 0.012, fs);
+    float edge = Line(abs(side - 0.36), 0.012, inverseFs);
     // Bands across the walls, alternately lighter and darker.
-    float band = abs(fract(vUv.y / uPattern.z) - 0.5) * 2.0;
-    float shade = 1.0 - 0.12 * smoothstep(0.5 - fuv.y / uPattern.z, 0.5 + fuv.y / uPattern.z, band) * wall;
+    float band = abs(fract(vUv.y * uPatternInverse.z) - 0.5) * 2.0;
+    float bandEdge = clamp((band - 0.5) * uPattern.z / fuv.y * 0.5 + 0.5, 0.0, 1.0);
+    float shade = 1.0 - 0.12 * bandEdge * wall;
 
     vec3 albedo = mix(uBaseColor.rgb, uWallColor, wall) * shade;
     albedo = mix(albedo, uLineColor, 0.9 * max(lane, edge));
     albedo = mix(albedo, uLipColor, lip);
-
-    vec3 n = normalize(vNormal);
-    vec3 l = -uLightDir;
-    float ndl = max(dot(n, l), 0.0);
-    float shadow = ndl > 0.0 ? ShadowFactor(n) : 1.0;
-    vec3 color = albedo * (Ambient(n) + ndl * uLightColor * shadow);
-    fragColor = vec4(mix(uFogColor, color, vFog), 1.0);
+#ifdef SHADOWS
+    vec3 light = vAmbientLight + vSunLight * ShadowFactor();
+#else
+    vec3 light = vLight;
+#endif
+    fragColor = vec4(albedo * light + uFogColor * (1.0 - vFog), 1.0);
 }
 )";
 
@@ -172,14 +231,19 @@ uniform vec4 uBaseColor;
 uniform sampler2D uBaseMap;
 uniform vec3 uFogColor;
 void main() {
+#ifdef BASE_MAP
     vec4 base = uBaseColor * texture(uBaseMap, vUv) * vColor;
+#else
+    vec4 base = uBaseColor * vColor;
+#endif
     fragColor = vec4(mix(uFogColor, base.rgb, vFog), base.a);
 }
 )";
 
 // The sky behind everything: drawn after the opaque objects at the far plane, so only pixels nothing
 // covered are shaded. Each corner carries its view direction; the gradient runs from the horizon colour
-// (the fog's, so the far course melts into it) to the zenith, with a glow around the sun.
+// (the fog's, so the far course melts into it) to the zenith, with a glow around the sun that fades out
+// just below the horizon.
 const char* const kSkyVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec3 aDirection;
@@ -197,11 +261,12 @@ uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform float uHorizonFade;
 void main() {
     vec3 d = normalize(vDirection);
     float up = clamp(d.y, 0.0, 1.0);
     vec3 color = mix(uHorizon, uZenith, sqrt(up));
-    float sun = max(dot(d, uSunDir), 0.0);
+    float sun = max(dot(d, uSunDir), 0.0) * clamp(d.y / uHorizonFade + 1.0, 0.0, 1.0);
     sun *= sun;
     sun *= sun;
     sun *= sun;

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/ScreenRegion.h"
+
+using namespace engine;
+
+namespace {
+// A camera at the origin looking along +z (60° high view, aspect 0.5) onto a 100 × 200 target.
+constexpr int kW = 100, kH = 200;
+Matrix4x4 ViewProj(const Quaternion& rotation = Quaternion::identity()) {
+    return Matrix4x4::Perspective(60, 0.5f, 0.3f, 100) * Matrix4x4::Rotate(rotation).inverse();
+}
+
+std::vector<Vector3> Box(const Vector3& lo, const Vector3& hi) {
+    Bounds b;
+    b.SetMinMax(lo, hi);
+    Vector3 corners[8];
+    BoxCorners(b, Matrix4x4::identity(), corners);
+    return {corners, corners + 8};
+}
+
+TEST(ScreenRegionTest, BoxesProjectToThePixelsTheyCoverInFrontOfTheNearPlane) {
+    struct Case {
+        const char* name;
+        Vector3 lo, hi;
+        PixelRect expected;
+    } cases[] = {
+        // x: ±1/tan(30°)/0.5/9 → ±0.385 → pixels 30.75 .. 69.25; y: ±0.192 → 80.75 .. 119.25.
+        {"in front", {-1, -1, 9}, {1, 1, 11}, {30, 80, 70, 120}},
+        // Reaching behind the camera: only the part in front counts; it runs off the top, bottom and right.
+        {"through the near plane", {0.5f, -1, -5}, {3, 1, 5}, {67, 0, 100, 200}},
+        // Beside and behind the camera, never in view (its corners behind would project onto the screen).
+        {"beside, never in view", {2, -1, -5}, {3, 1, 5}, {}},
+        {"behind", {-1, -1, -5}, {1, 1, -1}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProjectHull(Box(c.lo, c.hi), ViewProj(), kW, kH), c.expected) << c.name;
+}
+
+TEST(ScreenRegionTest, ShadowHullReachesWhereTheShadowLands) {
+    // A small box a metre over the ground, the light travelling down and away at 45°: the top corner's
+    // shadow lands on the ground 1.25 m further on, below what the box itself covers on the screen.
+    std::vector<Vector3> box = Box({-0.25f, 0.75f, 9.75f}, {0.25f, 1.25f, 10.25f});
+    Vector3 corners[8];
+    std::copy(box.begin(), box.end(), corners);
+    Matrix4x4 vp = ViewProj();
+    PixelRect own = ProjectHull(box, vp, kW, kH);
+    PixelRect swept = ShadowHull(corners, Vector3(0, -1, 1), 8, vp, kW, kH);
+    PixelRect landing = ProjectHull(Box({-0.05f, 0, 11.45f}, {0.05f, 0.01f, 11.55f}), vp, kW, kH);
+    EXPECT_TRUE(swept.Contains(own));
+    EXPECT_TRUE(swept.Contains(landing));
+    EXPECT_FALSE(own.Contains(landing));
+    EXPECT_LT((swept.x1 - swept.x0) * (swept.y1 - swept.y0), kW * kH / 4); // still a small part of the screen
+}
+
+TEST(ScreenRegionTest, RaysAboveTheHorizonCoverTheRowsThatSeeSky) {
+    auto raysOf = [](const Quaternion& rotation) {
+        Matrix4x4 inv = ViewProj(rotation).inverse();
+        return [inv](float x, float y) {
+            return inv.MultiplyPoint(Vector3(x, y, 1)) - inv.MultiplyPoint(Vector3(x, y, -1));
+        };
+    };
+    // Looking level the horizon is the middle row; rays a little below it still count.
+    PixelRect level = RaysAbove(raysOf(Quaternion::identity()), -0.02f, kW, kH);
+    EXPECT_EQ(level.x0, 0);
+    EXPECT_EQ(level.x1, kW);
+    EXPECT_EQ(level.y1, kH);
+    EXPECT_GE(level.y0, 92);
+    EXPECT_LE(level.y0, 99);
+    EXPECT_TRUE(RaysAbove(raysOf(Quaternion::Euler(Vector3(90, 0, 0))), -0.02f, kW, kH).empty()); // straight down
+    EXPECT_EQ(RaysAbove(raysOf(Quaternion::Euler(Vector3(-60, 0, 0))), -0.02f, kW, kH), (PixelRect{0, 0, kW, kH}));
+}
+} // namespace
