@@ -5,6 +5,7 @@ A fresh data folder per run holds a saved record that owns and uses the characte
 course; a run counts as cleared when the course ends cleared within the given game time.
 
     python3 tools/men/bot_courses.py BUILD/halfpipe --men ManDefaultCtrl11 ManPolygon42 --seeds 10 --seconds 120
+    python3 tools/men/bot_courses.py BUILD/halfpipe --men ManDefaultCtrl25 --first 12 --levels 12   # the last twelve
 """
 import argparse
 import concurrent.futures
@@ -59,7 +60,8 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("binary")
     p.add_argument("--men", nargs="+", required=True)
-    p.add_argument("--levels", type=int, default=12)
+    p.add_argument("--first", type=int, default=0, help="the first course's index in the level table")
+    p.add_argument("--levels", type=int, default=24, help="how many courses from the first")
     p.add_argument("--seeds", type=int, default=10)
     p.add_argument("--seconds", type=float, default=120)
     p.add_argument("--jobs", type=int, default=4)
@@ -67,15 +69,16 @@ def main():
     a = p.parse_args()
     work = tempfile.mkdtemp(prefix="bot_courses_")
     base = seed_folder(a.binary, work)
+    courses = range(a.first, a.first + a.levels)
     results = {}
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         runs = [pool.submit(play, a.binary, base, work, m, lv, s, a.seconds, a.content)
-                for m in a.men for lv in range(a.levels) for s in range(1, a.seeds + 1)]
+                for m in a.men for lv in courses for s in range(1, a.seeds + 1)]
         for r in concurrent.futures.as_completed(runs):
             man, level, seed, cleared = r.result()
             results.setdefault((man, level), []).append(cleared)
     for man in a.men:
-        row = ["%d/%d" % (sum(results[(man, lv)]), len(results[(man, lv)])) for lv in range(a.levels)]
+        row = ["%d/%d" % (sum(results[(man, lv)]), len(results[(man, lv)])) for lv in courses]
         print(man.ljust(18), " ".join(row))
     shutil.rmtree(work)
 
