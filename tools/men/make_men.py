@@ -162,7 +162,7 @@ def ctrl25():
         "effectiveLegLengthRatio": 0.9, "maxLegLengthRatio": 0.95, "minLegLengthRatio": 0.4,
         "landFactorDecay": 8, "relaxSpeed": 2, "tenseSpeed": 2, "liftRatio": 0.5, "landFactorThreshold": 0.999,
         "forearmOffset": [0.3, 0.0, 0.2], "forearmOffsetYDrag": [0.3, 0.2, 0.3],
-        "sitOnRelease": False, "kneeAsAncle": False, "kick": 128, "downhillAdjust": False,
+        "sitOnRelease": False, "kneeAsAncle": False, "tiltZSmoothing": 10, "kick": 128, "downhillAdjust": False,
         "suspension": 1, "suspensionVelocityDecay": 0.5, "suspensionVelocityFactor": -1024,
         "pivotScoreVelocityFactor": 1, "liftZ": 0.1, "emergencyHipsAngle": 165, "timeRaiseFactor": 0.1,
         "tiltZAxisBlend": 0.75, "landAngleBlend": 0, "switchScoreThreshold": 0, "footCenterEstimation": False,
