@@ -158,7 +158,7 @@ def ctrl25():
         "hipsPid": pid(1000, 80, 100), "thighPid": pid(2000, 0, 5), "shinPid": pid(2000, 0, 5),
         "headPid": pid(20, 0, 2), "forearmPid": pid(60, 0, 8),
         "effortDistance": 0.1, "inputSensitivityX": 60, "inputSensitivityY": 25,
-        "baseTiltXAngle": 18, "tiltXAngleMin": 14, "tiltXAngleMax": 45,
+        "baseTiltXAngle": 24, "tiltXAngleMin": 14, "tiltXAngleMax": 45,
         "effectiveLegLengthRatio": 0.9, "maxLegLengthRatio": 0.95, "minLegLengthRatio": 0.4,
         "landFactorDecay": 8, "relaxSpeed": 2, "tenseSpeed": 2, "liftRatio": 0.5, "landFactorThreshold": 0.999,
         "forearmOffset": [0.3, 0.0, 0.2], "forearmOffsetYDrag": [0.3, 0.2, 0.3],
