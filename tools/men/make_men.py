@@ -91,7 +91,7 @@ def ctrl11():
     settings = {
         "hipsPid": pid(1000, 0, 100), "thighPid": pid(3000, 6000, 100), "shinPid": pid(3000, 6000, 100),
         "headPid": pid(20, 0, 2), "forearmPid": pid(60, 0, 8),
-        "effortDistance": 0.1, "inputSensitivityX": 30, "inputSensitivityY": 12,
+        "effortDistance": 0.1, "inputSensitivityX": 30, "inputSensitivityY": 20,
         "baseTiltXAngle": 12, "tiltXAngleMin": 4, "tiltXAngleMax": 15, "tangentTiltControl": False,
         "effectiveLegLengthRatio": 0.9, "maxLegLengthRatio": 0.95, "minLegLengthRatio": 0.5,
         "landFactorDecay": 8, "relaxSpeed": 2, "tenseSpeed": 2, "liftRatio": 0.5, "landFactorThreshold": 0.999,
