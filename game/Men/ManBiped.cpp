@@ -14,9 +14,9 @@ using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
 
-void ManBiped::PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid) {
+void ManBiped::PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid, bool required) {
     if (!v.BeginRecord(name)) {
-        if (v.IsReading()) throw engine::JsonError(std::string("settings.") + name + ": missing PID gains");
+        if (required && v.IsReading()) throw engine::JsonError(std::string("settings.") + name + ": missing PID gains");
         return;
     }
     Field(v, "kp", pid.kp);

@@ -47,8 +47,9 @@ public:
     engine::ComponentRef<engine::Transform> footL, footR;
 
 protected:
-    // Reads a record of gains; a template without them is rejected (gains have no sensible default).
-    static void PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid);
+    // Reads a record of gains. A template without them is rejected unless they are not `required` (a
+    // controller whose constructor gives its own gains keeps those).
+    static void PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid, bool required = true);
 
     // The ten limbs in the order of EnumerateBodies.
     std::array<const engine::ComponentRef<ManPart>*, 10> Limbs() const;

@@ -182,7 +182,8 @@ void ManDefaultCtrl25::UpdateLegs(float /*forceFactor*/, float deltaTime, const 
             pivotF + (stance - pivotF) * (stance - pivotF) * settings.suspension * e / stance +
             std::min(settings.suspensionVelocityFactor * Vector3::Dot(hipVelocity, pivotNormal) * deltaTime, 0.0f) +
             settings.timeRaiseFactor * timeSinceLastLand_;
-        const float push = settings.kick * deltaTime;
+        // The kick, not the lean, is what drives him: held back by the governor, he kicks that much softer.
+        const float push = settings.kick * Mathf::Clamp01(tiltMultiplier_) * deltaTime;
         if (!settings.downhillAdjust) {
             pivotZ = pivotZF - push;
         } else {

@@ -1,6 +1,7 @@
 // The skater: a pivot-foot runner on wheels. The pivot leg works as a suspension that softens with forward
 // speed, the wheels on the lower legs spin up with the lean and grip the ground, each press briefly
-// boosts the leg gains, and with `sitOnRelease` he stays tensed after release and squats.
+// boosts the leg gains, and with `sitOnRelease` he stays tensed after release and squats. His kick, not
+// his lean, drives him, so a rival held back by the speed governor kicks softer as well as leaning less.
 #pragma once
 
 #include "game/Men/ManPivotFoot.h"

@@ -3,44 +3,24 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/core/Json.h"
-#include "engine/core/Log.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/scene/GameObject.h"
-#include "framework/physics/ArticulationBodyUtility.h"
 #include "game/Level/Blade.h"
 #include "game/Level/Owner.h"
 #include "game/Level/Player.h"
 
-using engine::ArticulationBody;
 using engine::Field;
 using engine::Quaternion;
-using engine::Transform;
 using engine::Vector3;
 namespace Mathf = engine::Mathf;
 
-namespace {
-
-void PidField(engine::FieldVisitor& v, const char* name, Pelmo::PidSettings& pid, bool required) {
-    if (!v.BeginRecord(name)) {
-        if (required && v.IsReading()) throw engine::JsonError(std::string("settings.") + name + ": missing PID gains");
-        return;
-    }
-    Field(v, "kp", pid.kp);
-    Field(v, "ki", pid.ki);
-    Field(v, "kd", pid.kd);
-    v.EndRecord();
-}
-
-} // namespace
-
 void ManPivotFoot::CommonSettings::Fields(engine::FieldVisitor& v, bool gainsRequired) {
     Field(v, "autoControl", autoControl);
-    ::PidField(v, "hipsPid", hipsPid, gainsRequired);
-    ::PidField(v, "thighPid", thighPid, gainsRequired);
-    ::PidField(v, "shinPid", shinPid, gainsRequired);
-    ::PidField(v, "headPid", headPid, gainsRequired);
-    ::PidField(v, "forearmPid", forearmPid, gainsRequired);
+    PidField(v, "hipsPid", hipsPid, gainsRequired);
+    PidField(v, "thighPid", thighPid, gainsRequired);
+    PidField(v, "shinPid", shinPid, gainsRequired);
+    PidField(v, "headPid", headPid, gainsRequired);
+    PidField(v, "forearmPid", forearmPid, gainsRequired);
     Field(v, "effortDistance", effortDistance);
     Field(v, "inputSensitivityX", inputSensitivityX);
     Field(v, "inputSensitivityY", inputSensitivityY);
@@ -61,50 +41,30 @@ void ManPivotFoot::CommonSettings::Fields(engine::FieldVisitor& v, bool gainsReq
 
 void ManPivotFoot::StartPivotFoot(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,
                                   std::optional<Vector3> rgb) {
-    for (const engine::ComponentRef<ManPart>* part : Limbs())
-        if (!*part || !(*part)->Body())
-            throw std::runtime_error(gameObject()->name() + ": a limb or its body is missing");
-    if (!footL || !footR) throw std::runtime_error(gameObject()->name() + ": a foot is missing");
+    CheckLimbs();
     CommonSettings& s = Common();
     if (!(s.tiltXAngleMax > s.tiltXAngleMin))
         throw std::runtime_error(gameObject()->name() + ": tiltXAngleMax must exceed tiltXAngleMin");
     StartCharacter(level, materials, rgb);
 
-    const Quaternion toRoot = Quaternion::Inverse(transform()->rotation());
-    hipsPid_ = std::make_unique<Pelmo::PidControllerRotation>(s.hipsPid, toRoot * hips->transform()->rotation());
-    headPid_ = std::make_unique<Pelmo::PidControllerRotation>(s.headPid, toRoot * head->transform()->rotation());
     // Own copies: their kp and ki are rewritten every step from the configured ones.
     thighPidSettings_ = std::make_unique<Pelmo::PidSettings>(s.thighPid);
     shinPidSettings_ = std::make_unique<Pelmo::PidSettings>(s.shinPid);
-    thighLPid_ = std::make_unique<Pelmo::PidController1>(*thighPidSettings_);
-    thighRPid_ = std::make_unique<Pelmo::PidController1>(*thighPidSettings_);
-    shinLPid_ = std::make_unique<Pelmo::PidController1>(*shinPidSettings_);
-    shinRPid_ = std::make_unique<Pelmo::PidController1>(*shinPidSettings_);
-    forearmLPid_ = std::make_unique<Pelmo::PidController3>(s.forearmPid);
-    forearmRPid_ = std::make_unique<Pelmo::PidController3>(s.forearmPid);
+    BuildControllers(s.hipsPid, *thighPidSettings_, *shinPidSettings_, s.headPid, s.forearmPid);
 
     forceFactor_ = 0;
     landNormalL_ = landNormalR_ = Vector3();
-    energy_ = Man::CalcEnergy(*this);
-    thighLength_ = Vector3::Distance(AnchorPosition(*thighL->Body()), AnchorPosition(*lowerLegL->Body()));
-    shinLength_ = Vector3::Distance(AnchorPosition(*lowerLegL->Body()), footL->position());
+    energy_ = CalcEnergy();
+    MeasureLegs();
     if (!(LegLength() > 0)) throw std::runtime_error(gameObject()->name() + ": the legs have no length");
 
-    for (const engine::ComponentRef<ManPart>* part : Limbs()) (*part)->ManualStart(this);
-    UpdateMassCenter();
+    StartLimbs();
 }
 
 void ManPivotFoot::BeginStep(float deltaTime) {
     UpdateMassCenter();
-    for (const engine::ComponentRef<ManPart>* part : Limbs())
-        if (*part && (*part)->Body()) (*part)->ManualFixedUpdate(deltaTime);
-    // Only a true solver blow-up trips this guard.
-    const float e = Man::CalcEnergy(*this);
-    if (e - energy_ >= 1e10f && CenterBody()) {
-        Pelmo::ArticulationBodyUtility::ResetVelocityBranch(CenterBody());
-        engine::Log::Info("RESET: " + std::to_string(e - energy_));
-    }
-    energy_ = e;
+    FixedUpdateLimbs(deltaTime);
+    GuardEnergy(1e10f); // only a true solver blow-up trips it
 }
 
 void ManPivotFoot::UpdateTension(bool pressed, float deltaTime) {
@@ -140,25 +100,11 @@ void ManPivotFoot::CheckFall(const Vector3& roadCenter, float goalHeightForDeath
 }
 
 void ManPivotFoot::DriveArms(float leanDeg, const Vector3& m, float deltaTime) {
-    if (!hips) return;
     const CommonSettings& s = Common();
     const float w =
         s.tiltXAngleMax > s.baseTiltXAngle ? (leanDeg - s.baseTiltXAngle) / (s.tiltXAngleMax - s.baseTiltXAngle) : 0.0f;
     const Vector3 o = s.forearmOffset + (s.forearmOffsetYDrag - s.forearmOffset) * w;
-    const Vector3 side = Vector3::Cross(Vector3::up(), m);
-    const Vector3 hipsCenter = hips->Body()->worldCenterOfMass();
-    struct Arm {
-        ManPart* forearm;
-        Pelmo::PidController3* pid;
-        float sign;
-    };
-    for (const Arm& arm : {Arm{forearmL.get(), forearmLPid_.get(), -1}, Arm{forearmR.get(), forearmRPid_.get(), 1}}) {
-        if (!arm.forearm || !arm.forearm->Body()) continue;
-        const Vector3 goal = hipsCenter + side * (arm.sign * o.x) + Vector3::up() * o.y + m * o.z;
-        const Vector3 force = arm.pid->Update(arm.forearm->Body()->worldCenterOfMass(), goal, deltaTime) * forceFactor_;
-        arm.forearm->Body()->AddForce(force);
-        hips->Body()->AddForce(-force);
-    }
+    PullArms(Vector3::Cross(Vector3::up(), m), Vector3::up(), m, o, deltaTime);
 }
 
 void ManPivotFoot::DecayLandNormals(float deltaTime) {

@@ -38,7 +38,7 @@ public:
         void Fields(engine::FieldVisitor& v, bool gainsRequired);
     };
 
-    // Pins the hips where they are now.
+    // As the walkers', but a broken arm or head of the player's own character is felt.
     void OnHitGround(ManPart* part, const Vector3& dv, const Vector3& contactPoint,
                      const Vector3& contactNormal) override;
     void OnHitBlade(ManPart* part, Blade* blade, const Vector3& contactPoint, const Vector3& contactNormal) override;

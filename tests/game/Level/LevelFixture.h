@@ -9,6 +9,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiate.h"
@@ -51,8 +52,12 @@ protected:
         scene = engine::SceneManager::CreateScene("Game");
         engine::SceneManager::SetActiveScene(scene);
         engine::Random::InitState(7);
+        // The game's physics rate, whatever an earlier test left: the skater's wheels spin up by it.
+        savedFixedDeltaTime_ = engine::Time::fixedDeltaTime();
+        engine::Time::setFixedDeltaTime(kStep);
     }
     void TearDown() override {
+        engine::Time::setFixedDeltaTime(savedFixedDeltaTime_);
         engine::SceneManager::Reset();
         engine::ClearTemplates();
         engine::Resources::ClearCache();
@@ -88,4 +93,5 @@ protected:
 
 private:
     std::vector<std::string> savedRoots_;
+    float savedFixedDeltaTime_ = 0;
 };

@@ -1,6 +1,9 @@
 // The rival's life cycle: which versions spawn one, where it is placed, how it is replaced after a fall
 // or a crash, and how it is driven.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "game/Level/Enemy.h"
 #include "game/Level/Player.h"
@@ -154,14 +157,15 @@ TEST_F(RivalTest, TheRivalHoldsThePointerDownWithoutSteeringAndIsHeldBackAhead) 
     EXPECT_NEAR(rival->tiltMultiplier, std::exp(-3 * 0.5f), 0.05f);
 }
 
-// The pivot-foot runners honour the governor: a rival that leads the standing player leans less, so it
-// covers less ground than one that is never held back, and still stands. The lamp runner's stride comes
-// from his lean; the skater's pivot kick does not, so only his wheels and leg gains are held back.
+// The pivot-foot runners honour the governor: a rival that leads the standing player covers less ground
+// in 10 s than one that is never held back. The lamp runner leans less and stands; the skater, whose pivot
+// kick drives him whatever his lean, also kicks softer, and kicking softly he may fall.
 TEST_F(RivalTest, ALeadingRunnerRivalIsHeldBack) {
     const struct {
         const char* name;
         float largestShare; // of the free rival's distance
-    } rivals[] = {{"ManDefaultCtrl11", 0.5f}, {"ManDefaultCtrl25", 0.97f}};
+        bool standsHeldBack;
+    } rivals[] = {{"ManDefaultCtrl11", 0.5f, true}, {"ManDefaultCtrl25", 0.5f, false}};
     for (const auto& r : rivals) {
         const char* rivalName = r.name;
         SCOPED_TRACE(rivalName);
@@ -175,18 +179,98 @@ TEST_F(RivalTest, ALeadingRunnerRivalIsHeldBack) {
             ASSERT_NE(level->Enemy(), nullptr);
             auto* rival = dynamic_cast<ManPivotFoot*>(level->Enemy()->Man());
             ASSERT_NE(rival, nullptr);
-            const float start = level->Enemy()->CenterPosition().z;
-            for (int i = 0; i < 240 * 10; ++i) {
+            const float start = rival->CenterPosition().z;
+            int steps = 0;
+            for (; steps < 240 * 10 && rival->Alive(); ++steps) { // a fallen rival is soon replaced
                 level->ManualFixedUpdate(kStep, pointer, governed ? 0.5f : 0.0f);
                 engine::PhysicsScene::Of(scene).Simulate(kStep);
-                if (i % 4 == 3) Frame(level);
+                if (steps % 4 == 3) Frame(level);
             }
-            covered[governed] = level->Enemy()->CenterPosition().z - start;
-            EXPECT_TRUE(rival->Alive()) << "governed " << governed;
+            covered[governed] = rival->CenterPosition().z - start;
+            std::printf("[%s rival, governed %d] %.1f units in %.1f s, alive %d\n", rivalName, governed,
+                        covered[governed], steps * kStep, rival->Alive());
+            EXPECT_TRUE(rival->Alive() || (governed && !r.standsHeldBack)) << "governed " << governed;
             if (governed) { EXPECT_LT(rival->TiltMultiplier(), 0.5f) << "leading, it is held back"; }
             engine::DestroyImmediate(level->gameObject());
         }
         EXPECT_LT(covered[1], covered[0] * r.largestShare) << "free " << covered[0] << ", held back " << covered[1];
+    }
+}
+
+// A runner rival beside a player who holds the finger without dragging, on the first course with the
+// shipped governor factor: leading, the rival is held back until the player is alongside, so the two meet
+// within blade reach whichever is faster on his own, and the fights begin: a cut through the player's
+// thigh or hips by the rival's blade kills him with OtherBlade.
+TEST_F(RivalTest, ARunnerRivalIsHeldWithinBladeReachOfTheHoldingPlayer) {
+    constexpr float kReach = 1.5f; // centres this close: a forearm blade can meet the other's limb
+    constexpr float kSeconds = 20;
+    struct Duel {
+        float leadSum = 0, sampled = 0; // the first rival's lead along the road, summed over its live frames
+        float firstClose = -1;          // seconds until the two first came within reach
+        float closeTime = 0;            // seconds within reach
+        float duration = 0;             // seconds run: at most kSeconds, less when the player died
+        std::string rivalDeaths;        // causes, in order
+    };
+    auto causeName = [](std::optional<Man::CauseOfDeath> c) {
+        const char* names[] = {"Crash", "MyBlade", "OtherBlade", "Fall"};
+        return c ? names[static_cast<int>(*c)] : "alive";
+    };
+    for (const char* rivalName : {"ManDefaultCtrl11", "ManDefaultCtrl25"}) {
+        float leadSum = 0, sampled = 0;
+        int bladeKills = 0;
+        for (const char* playerName : {"ManDefault", "ManDefaultCtrl11", "ManDefaultCtrl25"}) {
+            int met = 0;
+            for (unsigned seed : {1u, 2u, 3u}) {
+                SCOPED_TRACE(std::string(playerName) + " against " + rivalName + ", seed " + std::to_string(seed));
+                engine::Random::InitState(seed);
+                Level* level = Load("Level01");
+                level->ManualStart(nullptr, playerName, std::nullopt, 6, 7,
+                                   engine::Resources::LoadTemplate("Enemies/TestEnemy")->GetComponent<Enemy>(),
+                                   rivalName, 12, 21, &vibrator, 24);
+                pointer.OnDown(1, {270, 480});
+                Frame(level);
+                ASSERT_NE(level->Enemy(), nullptr);
+                const RouteTerrain* t = level->terrain.get();
+                Duel d;
+                bool rivalWasAlive = true;
+                for (int frame = 1; frame <= 60 * kSeconds && level->Player()->Alive(); ++frame) {
+                    for (int i = 0; i < 4; ++i) FixedStep(level);
+                    const Enemy* rival = level->Enemy();
+                    if (rival && rivalWasAlive && !rival->Alive())
+                        d.rivalDeaths +=
+                            std::string(d.rivalDeaths.empty() ? "" : ", ") + causeName(rival->Man()->DeathCause());
+                    rivalWasAlive = rival && rival->Alive();
+                    Frame(level);
+                    d.duration = frame / 60.0f;
+                    rival = level->Enemy();
+                    if (!rival || !rival->Alive()) continue;
+                    rivalWasAlive = true;
+                    const Vector3 r = rival->CenterPosition(), p = level->Player()->CenterPosition();
+                    // A replacement drops in 10 ahead: the governor is judged on the first rival.
+                    if (d.rivalDeaths.empty()) {
+                        d.leadSum += t->GetParameterizedPosition(r) - t->GetParameterizedPosition(p);
+                        d.sampled += 1;
+                    }
+                    if (Vector3::Distance(r, p) > kReach) continue;
+                    d.closeTime += 1.0f / 60;
+                    if (d.firstClose < 0) d.firstClose = d.duration;
+                }
+                std::printf("[%s, rival %s, seed %u] %.1f s: lead %.2f on average, first within %.1f at %.1f s, "
+                            "within for %.1f s; player %s; rival deaths: %s\n",
+                            playerName, rivalName, seed, d.duration, d.sampled > 0 ? d.leadSum / d.sampled : 0, kReach,
+                            d.firstClose, d.closeTime, causeName(level->Player()->Man()->DeathCause()),
+                            d.rivalDeaths.empty() ? "none" : d.rivalDeaths.c_str());
+                met += d.firstClose >= 0;
+                bladeKills += level->Player()->Man()->DeathCause() == Man::CauseOfDeath::OtherBlade;
+                leadSum += d.leadSum;
+                sampled += d.sampled;
+                engine::DestroyImmediate(level->gameObject());
+            }
+            // A rival that crashes soon after it landed may drop in again too far ahead to be caught.
+            EXPECT_GE(met, 2) << playerName << " met the rival " << rivalName << " in this many of 3 runs";
+        }
+        EXPECT_LT(leadSum / sampled, 3.5f) << rivalName << " leads on average by this much";
+        EXPECT_GE(bladeKills, 1) << "the rival's blade never killed the player";
     }
 }
 
