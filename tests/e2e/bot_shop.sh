@@ -43,7 +43,7 @@ run() { # data folder, log, seconds
 log="$dir/shop.log"
 run "$dir/data" "$log" 1200 >/dev/null 2>&1 || fail "the run did not exit 0"
 ! grep -q "^EXCEPTION" "$log" || fail "an exception reached the log"
-men=$(grep "^INFO: Shop sold: ManDefault" "$log" | grep -v colouring | sed 's/^INFO: Shop sold: //' || true)
+men=$(grep "^INFO: Shop sold: Man" "$log" | grep -v colouring | sed 's/^INFO: Shop sold: //' || true)
 [ "$(echo "$men" | grep -c .)" -ge 2 ] || fail "fewer than two characters bought in the shop: $men"
 for man in $men; do
   [ "$(unlocked "$dir/data" "$man")" = "1" ] || fail "$man was sold but the record does not own it"
