@@ -219,7 +219,7 @@ TEST_F(RivalTest, ARunnerRivalIsHeldWithinBladeReachOfTheHoldingPlayer) {
         float leadSum = 0, sampled = 0;
         int bladeKills = 0;
         for (const char* playerName : {"ManDefault", "ManDefaultCtrl11", "ManDefaultCtrl25"}) {
-            int met = 0;
+            int met = 0, crashedFirst = 0;
             for (unsigned seed : {1u, 2u, 3u}) {
                 SCOPED_TRACE(std::string(playerName) + " against " + rivalName + ", seed " + std::to_string(seed));
                 engine::Random::InitState(seed);
@@ -261,13 +261,18 @@ TEST_F(RivalTest, ARunnerRivalIsHeldWithinBladeReachOfTheHoldingPlayer) {
                             d.firstClose, d.closeTime, causeName(level->Player()->Man()->DeathCause()),
                             d.rivalDeaths.empty() ? "none" : d.rivalDeaths.c_str());
                 met += d.firstClose >= 0;
+                crashedFirst += d.firstClose < 0 && !d.rivalDeaths.empty();
                 bladeKills += level->Player()->Man()->DeathCause() == Man::CauseOfDeath::OtherBlade;
                 leadSum += d.leadSum;
                 sampled += d.sampled;
                 engine::DestroyImmediate(level->gameObject());
             }
-            // A rival that crashes soon after it landed may drop in again too far ahead to be caught.
-            EXPECT_GE(met, 2) << playerName << " met the rival " << rivalName << " in this many of 3 runs";
+            // A rival that crashes before they meet drops in again too far ahead to be caught: the held-back
+            // skater still falls at times (see the runners' tuning log), so such a run does not count against
+            // the governor, but they must meet at least once.
+            EXPECT_GE(met, 1) << playerName << " never met the rival " << rivalName;
+            EXPECT_GE(met + crashedFirst, 2) << playerName << " met the rival " << rivalName << " in " << met
+                                             << " of 3 runs, and it crashed first in " << crashedFirst;
         }
         EXPECT_LT(leadSum / sampled, 3.5f) << rivalName << " leads on average by this much";
         EXPECT_GE(bladeKills, 1) << "the rival's blade never killed the player";
