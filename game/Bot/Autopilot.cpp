@@ -21,6 +21,7 @@
 #include "game/Level/Player.h"
 #include "game/Overlay/OfferScene21.h"
 #include "game/Terrain/RouteTerrain.h"
+#include "game/Ui/RetryButton.h"
 
 using engine::Quaternion;
 using engine::Vector2;
@@ -34,6 +35,7 @@ constexpr int64_t kFinger = 4242;
 constexpr int64_t kTapFinger = 4243;
 // Seconds the bot looks at an offer before it decides.
 constexpr float kOfferLook = 4.0f;
+constexpr float kRetryPatience = 3.0f; // seconds the retry button stays up before the bot takes it
 
 OfferScene21* FindOpenOffer() {
     for (const auto& scene : engine::SceneManager::scenes())
@@ -41,6 +43,14 @@ OfferScene21* FindOpenOffer() {
             if (root->activeInHierarchy())
                 if (OfferScene21* offer = root->GetComponentInChildren<OfferScene21>(); offer && !offer->isDestroying())
                     return offer;
+    return nullptr;
+}
+RetryButton* FindVisibleRetry() {
+    for (const auto& scene : engine::SceneManager::scenes())
+        for (engine::GameObject* root : scene->GetRootGameObjects())
+            if (root->activeInHierarchy())
+                if (RetryButton* retry = root->GetComponentInChildren<RetryButton>(); retry && retry->Visible())
+                    return retry;
     return nullptr;
 }
 } // namespace
@@ -233,6 +243,22 @@ bool Autopilot::HandleOffer() {
     return true;
 }
 
+bool Autopilot::HandleStuck() {
+    RetryButton* retry = FindVisibleRetry();
+    if (!retry || !retry->button) {
+        retrySeconds_ = 0;
+        return false;
+    }
+    // He may still free himself: a player keeps trying a little before giving up on the run.
+    retrySeconds_ += engine::Time::deltaTime();
+    if (retrySeconds_ < kRetryPatience) return false;
+    retrySeconds_ = 0;
+    Lift();
+    const engine::Rect r = engine::RectTransform::PixelRectOf(retry->button->gameObject());
+    Tap(Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
+    return true;
+}
+
 void Autopilot::Tap(Vector2 at) {
     tapAt_ = at;
     engine::SdlEvents::PushFinger(kTapFinger, 0, tapAt_);
@@ -242,6 +268,7 @@ void Autopilot::Tap(Vector2 at) {
 void Autopilot::Update() {
     if (CloseAdvertisement()) return;
     if (HandleOffer()) return;
+    if (HandleStuck()) return;
     Level* level = FindLevel();
     if (shop_.Update(engine::Time::deltaTime(), level)) {
         Lift();

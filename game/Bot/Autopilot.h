@@ -107,6 +107,10 @@ private:
     engine::Vector2 tapAt_;
     engine::Vector2 downAt_;
     // The offer screen being played, and how long it has been open: a player takes a look first.
+    // Stuck where no fall ends the run (hanging on a lip, pinned against a fin): the emergency retry button
+    // is up; after a moment the bot taps it, so a long run never stalls there.
+    bool HandleStuck();
+    float retrySeconds_ = 0;
     engine::Handle<OfferScene21> offer_;
     float offerSeconds_ = 0;
     ShopVisit shop_;
