@@ -287,9 +287,12 @@ void Autopilot::Update() {
                                 GatherHazards(*level), player->CenterVelocity(), &passing_);
     Vector2 drag = CalcDrag(position, player->LastMoveForward(), level->RoadPose(), level->RoadCenter(),
                             level->RoadWidth(), ahead, lane);
+    // A man whose balance takes less than the sprint is run no harder than he can go.
     if (terrain)
-        drag.y = CalcDragUp(level->RoadCenter(), RoadAhead(*terrain, position, sprintLookAhead * 0.5f),
-                            RoadAhead(*terrain, position, sprintLookAhead), drag.x, GapAhead(*terrain, position));
+        drag.y =
+            std::min(CalcDragUp(level->RoadCenter(), RoadAhead(*terrain, position, sprintLookAhead * 0.5f),
+                                RoadAhead(*terrain, position, sprintLookAhead), drag.x, GapAhead(*terrain, position)),
+                     std::max(player->Man()->SprintDrag(), drag.y));
     Press(drag);
 }
 

@@ -45,6 +45,8 @@ public:
     virtual Vector3 LastMoveForward() const = 0;
     virtual bool OnceLanded() const { return false; }
     virtual float ViewCenterOffsetY() const { return 0; }
+    // The most upward drag the character's balance takes for long: how far up a player sprints with him.
+    virtual float SprintDrag() const { return 1; }
     // `materials` replaces the character's own materials by name (null: keep them); `rgb` recolours it.
     virtual void ManualStart(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,
                              std::optional<Vector3> rgb) = 0;

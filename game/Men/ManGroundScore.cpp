@@ -49,6 +49,7 @@ void ManGroundScore::Settings::Fields(engine::FieldVisitor& v, const Variant& va
     Field(v, "tiltX", tiltX);
     Field(v, "baseTiltXAngle", baseTiltXAngle);
     Field(v, "tiltZ", tiltZ);
+    Field(v, "sprintDrag", sprintDrag);
     Field(v, "effectiveLegLengthRatio", effectiveLegLengthRatio);
     Field(v, "maxLegLengthRatio", maxLegLengthRatio);
     Field(v, "minLegLengthRatio", minLegLengthRatio);

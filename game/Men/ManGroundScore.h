@@ -28,6 +28,7 @@ public:
         float tiltX = 90;          // degrees of lean per unit of vertical drag
         float baseTiltXAngle = 15; // lean without drag
         float tiltZ = 360;         // degrees of turn per unit of horizontal drag
+        float sprintDrag = 1;      // the most upward drag his balance takes for long (a player's sprint)
         float effectiveLegLengthRatio = 0.9f;
         float legLengthRatioRelease = 0.6f; // stance depth while the pointer is up (jumpers)
         float maxLegLengthRatio = 0.95f, minLegLengthRatio = 0.5f;
@@ -95,6 +96,7 @@ public:
                 bool isFootCollider) override;
 
     const Variant& Kind() const { return variant_; }
+    float SprintDrag() const override { return settings.sprintDrag; }
     bool LeftIsStance() const { return lastGroundedIsL_; }
     float TimeSinceStanceChanged() const { return timeSinceGroundedChanged_; }
     int LastCase() const { return lastCase_; }
