@@ -21,15 +21,7 @@ table["men"][1]["price"] = 90
 json.dump(table, open(sys.argv[2], "w"), indent=1)
 PY
 
-record() { # data folder, JSON path in the game record
-  sqlite3 "$1/halfpipe.db" "select json_extract(json_extract(value, '$.userData'), '$2') from player_prefs
-    where key = 'Pelmo.HyperCasual.SystemService.SaveData'"
-}
-unlocked() { # data folder, character
-  sqlite3 "$1/halfpipe.db" "select json_extract(m.value, '$.unlocked') from player_prefs,
-    json_each(json_extract(json_extract(player_prefs.value, '$.userData'), '$.men')) m
-    where player_prefs.key = 'Pelmo.HyperCasual.SystemService.SaveData' and json_extract(m.value, '$.name') = '$2'"
-}
+source "$here/lib/record.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 # The bot also goes shopping as its money grows: what the shop sold it later is not the offer's doing.
 shop_sold() { grep -q "^INFO: Shop sold: $2$" "$dir/$1.log"; }
