@@ -103,6 +103,22 @@ void ManBiped::HoldPin(float deltaTime) {
         hips->Body()->AddForce(fixPid_->Update(hips->Body()->worldCenterOfMass(), fixPoint_, deltaTime));
 }
 
+ManBiped::AssistPush ManBiped::PushAssist(Pelmo::PidController3& pid, Vector3& targetVelocity, const Vector3& m,
+                                          bool pressed, float targetSpeed, float adaptation, float deltaTime) {
+    const float a = adaptation * deltaTime;
+    targetVelocity = targetVelocity * engine::Mathf::Clamp01(1 - a / targetSpeed);
+    if (pressed) targetVelocity += m * a;
+    AssistPush push;
+    if (!hips) return push;
+    push.speed = Vector3::Dot(m, hips->Body()->velocity());
+    const Vector3 thrust = pid.Update(m * push.speed, targetVelocity, deltaTime) * forceFactor_;
+    if (Vector3::Dot(thrust, m) > 0 && !Pinned()) {
+        hips->Body()->AddForce(thrust);
+        push.thrust = thrust;
+    }
+    return push;
+}
+
 void ManBiped::FixedUpdateLimbs(float deltaTime) {
     for (const engine::ComponentRef<ManPart>* part : Limbs())
         if (*part && (*part)->Body()) (*part)->ManualFixedUpdate(deltaTime);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "engine/scene/Reference.h"
 #include "engine/scene/Transform.h"
@@ -74,6 +75,15 @@ protected:
     void GuardEnergy(float threshold);
     // The horizontal forward direction of the hips (zero when their right axis is vertical).
     Vector3 LegForward() const;
+    // The assist thrust: a target velocity along `m` that grows while pressed and decays towards rest, and the
+    // hips pushed towards it (never held back, never while pinned). Gives the hips' speed along `m`, and the
+    // thrust when it was applied.
+    struct AssistPush {
+        float speed = 0;
+        std::optional<Vector3> thrust;
+    };
+    AssistPush PushAssist(Pelmo::PidController3& pid, Vector3& targetVelocity, const Vector3& m, bool pressed,
+                          float targetSpeed, float adaptation, float deltaTime);
     // Pulls each forearm towards a point beside the hips, the reaction on the hips.
     void PullArms(const Vector3& side, const Vector3& up, const Vector3& forward, const Vector3& offset,
                   float deltaTime);

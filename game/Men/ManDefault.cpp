@@ -151,15 +151,10 @@ void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float delt
                        settings.baseCycleSpeed,
                    tiltAngleX);
 
-    const float a = settings.assistThrustAdaptation * deltaTime;
-    assistTargetVelocity_ = assistTargetVelocity_ * Mathf::Clamp01(1 - a / settings.assistThrustTargetSpeed);
-    if (pressed) assistTargetVelocity_ += m * a;
+    HoldPin(deltaTime);
+    PushAssist(*assistThrustPid_, assistTargetVelocity_, m, pressed, settings.assistThrustTargetSpeed,
+               settings.assistThrustAdaptation, deltaTime);
     if (hips) {
-        HoldPin(deltaTime);
-        const float s = Vector3::Dot(m, hips->Body()->velocity());
-        const Vector3 thrust = assistThrustPid_->Update(m * s, assistTargetVelocity_, deltaTime) * forceFactor_;
-        if (Vector3::Dot(thrust, m) > 0 && !Pinned()) hips->Body()->AddForce(thrust);
-
         const float h = hips->transform()->position().y;
         if (h < roadCenter.y - 40 || (h < roadCenter.y - 10 && h < goalHeightForDeathCheck)) Die(CauseOfDeath::Fall);
     }

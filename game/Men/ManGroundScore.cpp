@@ -255,20 +255,13 @@ void ManGroundScore::ManualFixedUpdate(float deltaTime, bool pointerDown, float 
 }
 
 void ManGroundScore::UpdateAssistThrust(const Vector3& m, bool pressed, float deltaTime) {
-    const float a = settings.assistThrustAdaptation * deltaTime;
-    assistTargetVelocity_ = assistTargetVelocity_ * Mathf::Clamp01(1 - a / settings.assistThrustTargetSpeed);
-    if (pressed) assistTargetVelocity_ += m * a;
-    if (!hips) return;
-    const float s = Vector3::Dot(m, hips->Body()->velocity());
-    const Vector3 thrust = assistThrustPid_->Update(m * s, assistTargetVelocity_, deltaTime) * forceFactor_;
+    const AssistPush push = PushAssist(*assistThrustPid_, assistTargetVelocity_, m, pressed,
+                                       settings.assistThrustTargetSpeed, settings.assistThrustAdaptation, deltaTime);
     sinceAssistLine_ += deltaTime;
-    if (Vector3::Dot(thrust, m) > 0 && !Pinned()) {
-        hips->Body()->AddForce(thrust);
-        // At most once a second: at 240 steps a second the line would bury the log.
-        if (sinceAssistLine_ >= 1) {
-            engine::Log::Info("Assist: " + Format2(thrust) + " ps=" + std::to_string(s));
-            sinceAssistLine_ = 0;
-        }
+    // At most once a second: at 240 steps a second the line would bury the log.
+    if (push.thrust && sinceAssistLine_ >= 1) {
+        engine::Log::Info("Assist: " + Format2(*push.thrust) + " ps=" + std::to_string(push.speed));
+        sinceAssistLine_ = 0;
     }
 }
 
