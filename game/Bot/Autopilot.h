@@ -2,11 +2,12 @@
 // on the screen while a level runs and drags it so that the man stays near the road's centre line and runs
 // towards the goal, reading only what a player sees: where the man is and where he heads relative to the
 // road. Like a skilled player it drags up to sprint where the road runs straight and before gaps, and eases
-// off into tight bends. It steers around what a player sees standing in his way ahead: pillars that have risen,
-// obstacles and balls on the road, blades at running height. Between levels it lifts the finger, and it closes
-// advertisements with their close button as a player does. On the new-character offer it buys when the money
-// button can pay, and otherwise taps empty space to close the screen. It goes shopping when the money
-// reaches the next character (ShopVisit).
+// off into tight bends; a man whose full sprint is far faster than his run cruises on the straights and gets
+// the full sprint from far enough before a gap to reach the lip at full speed. It steers around what a player sees
+// standing in his way ahead: pillars that have risen, obstacles and balls on the road, blades at running height.
+// Between levels it lifts the finger, and it closes advertisements with their close button as a player does. On the
+// new-character offer it buys when the money button can pay, and otherwise taps empty space to close the screen. It
+// goes shopping when the money reaches the next character (ShopVisit).
 #pragma once
 
 #include <cstdint>
