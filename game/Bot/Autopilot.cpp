@@ -63,6 +63,7 @@ void Autopilot::Fields(engine::FieldVisitor& v) {
     Field(v, "sprintLookAhead", sprintLookAhead);
     Field(v, "straightAngle", straightAngle);
     Field(v, "bendAngle", bendAngle);
+    Field(v, "gapRunUp", gapRunUp);
     Field(v, "maxDrag", maxDrag);
     Field(v, "lookAhead", lookAhead);
     Field(v, "hazardLookAhead", hazardLookAhead);
@@ -86,8 +87,8 @@ Vector2 Autopilot::CalcDrag(const Vector3& position, const Vector3& moveForward,
     return {dragRight, std::clamp(lean, -maxDrag, maxDrag)};
 }
 
-float Autopilot::CalcDragUp(const Vector3& here, const Vector3& mid, const Vector3& far, float dragRight,
-                            bool gapAhead) const {
+float Autopilot::CalcDragUp(const Vector3& here, const Vector3& mid, const Vector3& far, float dragRight, bool gapAhead,
+                            float cruise) const {
     // The bend is read on the level: a road that dips into a gap or climbs a hill is still a straight.
     auto flat = [](Vector3 v) { return Vector3(v.x, 0, v.z); };
     const Vector3 first = flat(mid - here), second = flat(far - mid);
@@ -95,7 +96,8 @@ float Autopilot::CalcDragUp(const Vector3& here, const Vector3& mid, const Vecto
         first.sqrMagnitude() < 1e-6f || second.sqrMagnitude() < 1e-6f ? 0.0f : Vector3::Angle(first, second);
     const float curved = std::clamp((bend - straightAngle) / std::max(bendAngle - straightAngle, 1e-3f), 0.0f, 1.0f);
     const float steering = std::clamp(2 * std::fabs(dragRight) / std::max(maxDrag, 1e-3f) - 1, 0.0f, 1.0f);
-    return gapAhead ? sprint : sprint + (lean - sprint) * std::max(curved, steering);
+    const float straight = std::min(sprint, cruise);
+    return gapAhead ? sprint : straight + (lean - straight) * std::max(curved, steering);
 }
 
 float Autopilot::CalcLane(const Vector3& position, const Quaternion& roadPose, const Vector3& roadCenter,
@@ -174,8 +176,8 @@ Vector3 Autopilot::RoadAhead(const RouteTerrain& terrain, const Vector3& positio
     return terrain.GetRoadCenter(std::min(s + distance / unitLength, end));
 }
 
-bool Autopilot::GapAhead(const RouteTerrain& terrain, const Vector3& position) const {
-    for (float d = 1; d <= sprintLookAhead * 0.5f; d += 1) {
+bool Autopilot::GapAhead(const RouteTerrain& terrain, const Vector3& position, float reach) const {
+    for (float d = 1; d <= reach; d += 1) {
         const Vector3 c = RoadAhead(terrain, position, d);
         float y = 0;
         if (!Level::TryGetGroundY(c + Vector3(0, 3, 0), y, true) || y < c.y - 1.5f) return true;
@@ -288,11 +290,14 @@ void Autopilot::Update() {
     Vector2 drag = CalcDrag(position, player->LastMoveForward(), level->RoadPose(), level->RoadCenter(),
                             level->RoadWidth(), ahead, lane);
     // A man whose balance takes less than the sprint is run no harder than he can go.
-    if (terrain)
-        drag.y =
-            std::min(CalcDragUp(level->RoadCenter(), RoadAhead(*terrain, position, sprintLookAhead * 0.5f),
-                                RoadAhead(*terrain, position, sprintLookAhead), drag.x, GapAhead(*terrain, position)),
-                     std::max(player->Man()->SprintDrag(), drag.y));
+    if (terrain) {
+        const float cruise = player->Man()->CruiseDrag();
+        const float reach = cruise < sprint ? gapRunUp : sprintLookAhead * 0.5f;
+        drag.y = std::min(CalcDragUp(level->RoadCenter(), RoadAhead(*terrain, position, sprintLookAhead * 0.5f),
+                                     RoadAhead(*terrain, position, sprintLookAhead), drag.x,
+                                     GapAhead(*terrain, position, reach), cruise),
+                          std::max(player->Man()->SprintDrag(), drag.y));
+    }
     Press(drag);
 }
 

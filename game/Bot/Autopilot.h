@@ -2,11 +2,12 @@
 // on the screen while a level runs and drags it so that the man stays near the road's centre line and runs
 // towards the goal, reading only what a player sees: where the man is and where he heads relative to the
 // road. Like a skilled player it drags up to sprint where the road runs straight and before gaps, and eases
-// off into tight bends. It steers around what a player sees standing in his way ahead: pillars that have risen,
-// obstacles and balls on the road, blades at running height. Between levels it lifts the finger, and it closes
-// advertisements with their close button as a player does. On the new-character offer it buys when the money
-// button can pay, and otherwise taps empty space to close the screen. It goes shopping when the money
-// reaches the next character (ShopVisit).
+// off into tight bends; a man whose full sprint is far faster than his run cruises on the straights and gets
+// the full sprint from far enough before a gap to reach the lip at full speed. It steers around what a player sees
+// standing in his way ahead: pillars that have risen, obstacles and balls on the road, blades at running height.
+// Between levels it lifts the finger, and it closes advertisements with their close button as a player does. On the
+// new-character offer it buys when the money button can pay, and otherwise taps empty space to close the screen. It
+// goes shopping when the money reaches the next character (ShopVisit).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,9 @@ public:
     float sprintLookAhead = 16.0f;
     float straightAngle = 6.0f;
     float bendAngle = 20.0f;
+    // A man who cruises below the sprint on straights (Man::CruiseDrag) starts it this many units before a gap,
+    // so that he is at full speed at the lip; the others start it half `sprintLookAhead` before.
+    float gapRunUp = 40.0f;
     // The drag never goes further than this, in units of the screen's shorter side.
     float maxDrag = 0.45f;
     // How far ahead along the road, in units, the man is aimed at the centre line.
@@ -59,10 +63,11 @@ public:
                              const engine::Vector3& roadAhead, float lane = 0.0f) const;
 
     // The upward drag for a man steered with `dragRight` on a road whose centre line runs through `here`, `mid`
-    // and `far` (the next `sprintLookAhead` units): the sprint on a straight and before a gap, easing off to
-    // the steady lean as the road bends ahead or as he steers harder than half the largest drag.
+    // and `far` (the next `sprintLookAhead` units): the sprint before a gap, and on a straight the sprint or
+    // the man's `cruise` if that is lower, easing off to the steady lean as the road bends ahead or as he
+    // steers harder than half the largest drag.
     float CalcDragUp(const engine::Vector3& here, const engine::Vector3& mid, const engine::Vector3& far,
-                     float dragRight, bool gapAhead) const;
+                     float dragRight, bool gapAhead, float cruise = 1) const;
 
     // Something in the way: where it stands and how far around it reaches.
     struct Hazard {
@@ -87,8 +92,8 @@ public:
 private:
     // The centre line `distance` units further along the road than `position`: the road a player sees ahead.
     engine::Vector3 RoadAhead(const RouteTerrain& terrain, const engine::Vector3& position, float distance) const;
-    // The road has a hole within the next half `sprintLookAhead` units: a gap to be crossed at full speed.
-    bool GapAhead(const RouteTerrain& terrain, const engine::Vector3& position) const;
+    // The road has a hole within the next `reach` units: a gap to be crossed at full speed.
+    bool GapAhead(const RouteTerrain& terrain, const engine::Vector3& position, float reach) const;
     Level* FindLevel();
     // What stands on the road of the level now.
     std::vector<Hazard> GatherHazards(const Level& level) const;

@@ -47,6 +47,9 @@ public:
     virtual float ViewCenterOffsetY() const { return 0; }
     // The most upward drag the character's balance takes for long: how far up a player sprints with him.
     virtual float SprintDrag() const { return 1; }
+    // How far up a player holds the drag on a straight, keeping the rest of the sprint for a gap: a man whose
+    // sprint is far faster than his run is not run flat out everywhere. 1: no less than the sprint.
+    virtual float CruiseDrag() const { return 1; }
     // `materials` replaces the character's own materials by name (null: keep them); `rgb` recolours it.
     virtual void ManualStart(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,
                              std::optional<Vector3> rgb) = 0;

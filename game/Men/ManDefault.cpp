@@ -59,6 +59,7 @@ void ManDefault::Settings::Fields(engine::FieldVisitor& v) {
     Field(v, "assistThrustTargetSpeed", assistThrustTargetSpeed);
     Field(v, "assistThrustAdaptation", assistThrustAdaptation);
     Field(v, "forearmOffset", forearmOffset);
+    Field(v, "cruiseDrag", cruiseDrag);
 }
 
 void ManDefault::Fields(engine::FieldVisitor& v) {

@@ -36,11 +36,14 @@ public:
         float assistThrustTargetSpeed = 4;
         float assistThrustAdaptation = 2;
         Vector3 forearmOffset{0.4f, 0.4f, 0.4f};
+        // The upward drag a player holds on a straight (Man::CruiseDrag); 1 runs him flat out there too.
+        float cruiseDrag = 1;
 
         void Fields(engine::FieldVisitor& v);
     };
 
     void Fields(engine::FieldVisitor& v) override;
+    float CruiseDrag() const override { return settings.cruiseDrag; }
 
     void ManualStart(IManLevel* level, const std::vector<engine::MaterialPtr>* materials,
                      std::optional<Vector3> rgb) override;

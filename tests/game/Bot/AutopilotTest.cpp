@@ -75,7 +75,8 @@ TEST(Autopilot, LaneRoundsTheNearestHazardAhead) {
 }
 
 // A skilled player's run: the sprint where the road ahead runs straight (or only dips and climbs) and
-// before a gap, easing off to the steady lean as the road bends ahead or as he steers hard.
+// before a gap, easing off to the steady lean as the road bends ahead or as he steers hard. A man whose
+// sprint is far faster than his run cruises on straights and keeps the full sprint for the gaps.
 TEST(Autopilot, DragsUpOnStraightsAndBeforeGapsAndEasesOffInBendsAndHardSteering) {
     Autopilot bot;
     const float eightUnitsBend = 8.0f; // the middle and the far point lie sprintLookAhead / 2 apart
@@ -90,6 +91,7 @@ TEST(Autopilot, DragsUpOnStraightsAndBeforeGapsAndEasesOffInBendsAndHardSteering
         float dragRight;
         bool gap;
         float expectedUp;
+        float cruise = 1; // the man's drag on a straight: 1 sprints there
     } cases[] = {
         {"straight", {0, 0, 16}, 0, false, bot.sprint},
         {"straight, dipping into a gap", {0, -3, 16}, 0, false, bot.sprint},
@@ -100,11 +102,16 @@ TEST(Autopilot, DragsUpOnStraightsAndBeforeGapsAndEasesOffInBendsAndHardSteering
         {"steering at half the largest drag", {0, 0, 16}, bot.maxDrag * 0.5f, false, bot.sprint},
         {"steering at the largest drag", {0, 0, 16}, -bot.maxDrag, false, bot.lean},
         {"steering at three quarters", {0, 0, 16}, bot.maxDrag * 0.75f, false, (bot.sprint + bot.lean) / 2},
+        {"cruising on a straight", {0, 0, 16}, 0, false, 0.4f, 0.4f},
+        {"cruising, half way into a bend", turned(halfway), 0, false, (0.4f + bot.lean) / 2, 0.4f},
+        {"cruising, a tight bend", turned(bot.bendAngle + 10), 0, false, bot.lean, 0.4f},
+        {"cruising, before a gap: the full sprint", {0, 0, 16}, 0, true, bot.sprint, 0.4f},
     };
     const Vector3 here(3, 1, 7);
     for (const Case& c : cases)
-        EXPECT_NEAR(bot.CalcDragUp(here, here + Vector3(0, 0, eightUnitsBend), here + c.far, c.dragRight, c.gap),
-                    c.expectedUp, 1e-3f)
+        EXPECT_NEAR(
+            bot.CalcDragUp(here, here + Vector3(0, 0, eightUnitsBend), here + c.far, c.dragRight, c.gap, c.cruise),
+            c.expectedUp, 1e-3f)
             << c.what;
 }
 
