@@ -14,7 +14,7 @@ namespace engine {
 enum class IndexFormat { UInt16, UInt32 };
 
 // A run of a sub-mesh's triangles that the renderer culls on its own, with coarser lists of triangles over
-// the same surface for when the run is far away. Each coarse list says how far (world units) the fine
+// the same surface for when the run is far away. Each coarse list says how far (in the mesh's units) the fine
 // surface strays from it at most; the renderer draws the coarsest list whose error stays under a fraction
 // of a pixel. Every list keeps the run's edges, so neighbouring runs drawn at different levels meet
 // without cracks.
