@@ -39,8 +39,12 @@ constexpr float kMaxShadowReach = 40.0f;
 // The sun's glow in the sky fades out over rays this far (a sine) below the horizon, so that lower down
 // the sky is just the fog's colour.
 constexpr float kHorizonFade = 0.02f;
-// Large meshes (the course) are kept as runs of this many indices, each culled and shadowed on its own.
+// Large meshes are kept as runs of this many indices (unless they bring runs of their own, as the course
+// does), each culled and shadowed on its own.
 constexpr size_t kChunkIndices = 3 * 1024;
+// A coarser list of a chunk's triangles is drawn where the fine surface strays from it by at most this
+// many pixels.
+constexpr float kDetailTolerance = 0.5f;
 static_assert(sizeof(Vector4) == 16, "the samples are uploaded as std140 vec4s");
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
@@ -49,11 +53,18 @@ struct GlMesh {
     uint64_t version = 0;
     GLuint vao = 0, buffers[6] = {};
     GLenum indexType = GL_UNSIGNED_SHORT;
-    // A run of a sub-mesh's triangles, in their order, with the box around them.
+    struct Indices {
+        size_t offset = 0; // bytes into the index buffer
+        GLsizei count = 0;
+        float error = 0; // how far the fine surface strays from these triangles (the mesh's units)
+    };
+    // A run of a sub-mesh's triangles, in their order, with the box around them and coarser lists over the
+    // same surface (each level's lists follow one another in the buffer, so same-level neighbours join).
     struct Chunk {
         size_t offset = 0; // bytes into the index buffer
         GLsizei count = 0; // indices
         Bounds bounds;
+        std::vector<Indices> coarser;
     };
     struct SubMesh {
         size_t offset = 0;
@@ -600,12 +611,30 @@ private:
         const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
         bool mayShadow = cascades > 0 && item.receiveShadows && !shadowPixels_.empty();
         parts_.assign(sub.chunks.size(), Part::Hidden);
+        levels_.assign(sub.chunks.size(), {});
         bool shadowed = false, plain = false;
+        // Pixels a unit of the mesh covers one world unit ahead of the camera (at any distance in an
+        // orthographic view).
+        float modelScale = std::max({Vector3(item.model(0, 0), item.model(1, 0), item.model(2, 0)).magnitude(),
+                                     Vector3(item.model(0, 1), item.model(1, 1), item.model(2, 1)).magnitude(),
+                                     Vector3(item.model(0, 2), item.model(1, 2), item.model(2, 2)).magnitude()});
+        float pixelsPerUnit = std::fabs(v.projection(1, 1)) * static_cast<float>(h) * 0.5f * modelScale;
         for (size_t c = 0; c < sub.chunks.size(); ++c) {
+            const GlMesh::Chunk& chunk = sub.chunks[c];
             Vector3 corners[8];
-            BoxCorners(sub.chunks[c].bounds, item.model, corners);
+            BoxCorners(chunk.bounds, item.model, corners);
             PixelRect pixels = ProjectHull(std::vector<Vector3>(corners, corners + 8), viewProj, w, h);
             if (pixels.empty()) continue;
+            levels_[c] = {chunk.offset, chunk.count, 0};
+            if (!chunk.coarser.empty()) {
+                float nearest = 1e30f;
+                for (const Vector3& corner : corners)
+                    nearest = std::min(nearest, Vector3::Dot(corner - v.position, v.forward));
+                float scale = v.orthographic ? pixelsPerUnit : pixelsPerUnit / std::max(nearest, v.nearClip);
+                if (nearest > v.nearClip || v.orthographic)
+                    for (const GlMesh::Indices& coarse : chunk.coarser)
+                        if (coarse.error * scale <= kDetailTolerance) levels_[c] = coarse;
+            }
             Part& part = parts_[c];
             if (!mayShadow || pixels.Intersect(shadowPixels_).empty())
                 part = Part::Plain;
@@ -630,18 +659,23 @@ private:
         glBindVertexArray(0);
     }
 
-    // The chunks whose part is one of `wanted`, neighbours in one call.
+    // The chunks whose part is one of `wanted`, each at its level of detail; neighbours that follow one
+    // another in the index buffer in one call.
     void DrawChunks(const GlMesh& m, const GlMesh::SubMesh& sub, std::initializer_list<Part> wanted) {
         glBindVertexArray(m.vao);
+        size_t indexBytes = m.indexType == GL_UNSIGNED_INT ? 4 : 2;
         auto matches = [&](size_t c) { return std::find(wanted.begin(), wanted.end(), parts_[c]) != wanted.end(); };
         for (size_t c = 0; c < sub.chunks.size();) {
             if (!matches(c)) {
                 ++c;
                 continue;
             }
-            size_t offset = sub.chunks[c].offset;
+            size_t offset = levels_[c].offset;
             GLsizei count = 0;
-            for (; c < sub.chunks.size() && matches(c); ++c) count += sub.chunks[c].count;
+            for (; c < sub.chunks.size() && matches(c) &&
+                   levels_[c].offset == offset + static_cast<size_t>(count) * indexBytes;
+                 ++c)
+                count += levels_[c].count;
             glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
         }
     }
@@ -895,23 +929,8 @@ private:
         gm.subMeshes.clear();
         size_t indexBytes = wide ? 4 : 2;
         const std::vector<Vector3>& positions = mesh.vertices();
-        for (int s = 0; s < mesh.subMeshCount(); ++s) {
-            const auto& tris = mesh.GetTriangles(s);
-            GlMesh::SubMesh& sub = gm.subMeshes.emplace_back();
-            sub.offset = bytes.size();
-            sub.count = static_cast<GLsizei>(tris.size());
-            for (size_t first = 0; first < tris.size(); first += kChunkIndices) {
-                GlMesh::Chunk& chunk = sub.chunks.emplace_back();
-                chunk.offset = sub.offset + first * indexBytes;
-                chunk.count = static_cast<GLsizei>(std::min(kChunkIndices, tris.size() - first));
-                Vector3 lo = positions[static_cast<size_t>(tris[first])], hi = lo;
-                for (size_t k = first; k < first + static_cast<size_t>(chunk.count); ++k) {
-                    lo = Vector3::Min(lo, positions[static_cast<size_t>(tris[k])]);
-                    hi = Vector3::Max(hi, positions[static_cast<size_t>(tris[k])]);
-                }
-                chunk.bounds.SetMinMax(lo, hi);
-            }
-            for (int i : tris) {
+        auto append = [&](const std::vector<int>& indices) {
+            for (int i : indices) {
                 if (wide) {
                     auto v = static_cast<uint32_t>(i);
                     bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
@@ -920,6 +939,42 @@ private:
                     bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2);
                 }
             }
+        };
+        for (int s = 0; s < mesh.subMeshCount(); ++s) {
+            const auto& tris = mesh.GetTriangles(s);
+            const std::vector<MeshRun>& runs = mesh.GetRuns(s);
+            GlMesh::SubMesh& sub = gm.subMeshes.emplace_back();
+            sub.offset = bytes.size();
+            sub.count = static_cast<GLsizei>(tris.size());
+            auto addChunk = [&](size_t first, size_t count) {
+                GlMesh::Chunk& chunk = sub.chunks.emplace_back();
+                chunk.offset = sub.offset + first * indexBytes;
+                chunk.count = static_cast<GLsizei>(count);
+                if (count == 0) return;
+                Vector3 lo = positions[static_cast<size_t>(tris[first])], hi = lo;
+                for (size_t k = first; k < first + count; ++k) {
+                    lo = Vector3::Min(lo, positions[static_cast<size_t>(tris[k])]);
+                    hi = Vector3::Max(hi, positions[static_cast<size_t>(tris[k])]);
+                }
+                chunk.bounds.SetMinMax(lo, hi);
+            };
+            if (runs.empty())
+                for (size_t first = 0; first < tris.size(); first += kChunkIndices)
+                    addChunk(first, std::min(kChunkIndices, tris.size() - first));
+            else
+                for (const MeshRun& run : runs)
+                    addChunk(static_cast<size_t>(run.firstIndex), static_cast<size_t>(run.indexCount));
+            append(tris);
+            size_t levels = 0;
+            for (const MeshRun& run : runs) levels = std::max(levels, run.coarser.size());
+            for (size_t level = 0; level < levels; ++level)
+                for (size_t r = 0; r < runs.size(); ++r) {
+                    if (level >= runs[r].coarser.size()) continue;
+                    const MeshRun::Coarse& coarse = runs[r].coarser[level];
+                    sub.chunks[r].coarser.push_back(
+                        {bytes.size(), static_cast<GLsizei>(coarse.triangles.size()), coarse.error});
+                    append(coarse.triangles);
+                }
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.buffers[5]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
@@ -1026,10 +1081,11 @@ private:
         Vector3 corners[8];
         bool inCascade[2] = {false, false};
     };
-    std::vector<PlacedCaster> casters_; // this frame's shadow casters, in the camera frame's order
-    PixelRect shadowPixels_;            // of the camera being drawn
-    std::vector<Part> parts_;           // of the item being drawn
-    int shadowRes_ = 1024;              // per cascade
+    std::vector<PlacedCaster> casters_;   // this frame's shadow casters, in the camera frame's order
+    PixelRect shadowPixels_;              // of the camera being drawn
+    std::vector<Part> parts_;             // of the item being drawn
+    std::vector<GlMesh::Indices> levels_; // the triangles each chunk of the item is drawn with
+    int shadowRes_ = 1024;                // per cascade
     Target scene_, resolve_;
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;

@@ -18,6 +18,7 @@ void Mesh::Clear() {
     uv_.clear();
     colors32_.clear();
     subMeshes_.clear();
+    runs_.clear();
     bounds_ = Bounds();
     Touch();
 }
@@ -63,6 +64,7 @@ void Mesh::SetIndexFormat(IndexFormat f) {
 void Mesh::SetSubMeshCount(int count) {
     if (count < 0) throw std::out_of_range("Mesh \"" + name + "\": negative sub-mesh count");
     subMeshes_.resize(static_cast<size_t>(count));
+    runs_.resize(static_cast<size_t>(count));
     Touch();
 }
 
@@ -81,6 +83,7 @@ void Mesh::SetTriangles(std::vector<int> triangles, int subMesh, bool calculateB
         }
     }
     subMeshes_[static_cast<size_t>(subMesh)] = std::move(triangles);
+    runs_[static_cast<size_t>(subMesh)].clear();
     if (calculateBounds) RecalculateBounds();
     Touch();
 }
@@ -90,6 +93,40 @@ const std::vector<int>& Mesh::GetTriangles(int subMesh) const {
         throw std::out_of_range("Mesh \"" + name + "\": sub-mesh " + std::to_string(subMesh) + " does not exist");
     }
     return subMeshes_[static_cast<size_t>(subMesh)];
+}
+
+void Mesh::SetRuns(std::vector<MeshRun> runs, int subMesh) {
+    const std::vector<int>& tris = GetTriangles(subMesh);
+    size_t next = 0; // where the next run must begin
+    for (const MeshRun& run : runs) {
+        if (run.firstIndex < 0 || static_cast<size_t>(run.firstIndex) != next || run.indexCount < 0 ||
+            run.indexCount % 3 != 0 || next + static_cast<size_t>(run.indexCount) > tris.size()) {
+            throw std::out_of_range("Mesh \"" + name + "\": a run of " + std::to_string(run.indexCount) +
+                                    " indices from " + std::to_string(run.firstIndex) +
+                                    " does not follow on at index " + std::to_string(next) + " of the " +
+                                    std::to_string(tris.size()) + " of sub-mesh " + std::to_string(subMesh));
+        }
+        next += static_cast<size_t>(run.indexCount);
+        for (const MeshRun::Coarse& coarse : run.coarser) {
+            if (coarse.triangles.size() % 3 != 0)
+                throw std::invalid_argument("Mesh \"" + name + "\": a coarse list is not made of triangles");
+            for (int i : coarse.triangles)
+                if (i < 0 || i >= vertexCount())
+                    throw std::out_of_range("Mesh \"" + name + "\": coarse index " + std::to_string(i) +
+                                            " is out of range for " + std::to_string(vertexCount()) + " vertices");
+        }
+    }
+    if (!runs.empty() && next != tris.size()) {
+        throw std::out_of_range("Mesh \"" + name + "\": the runs hold " + std::to_string(next) + " of the " +
+                                std::to_string(tris.size()) + " indices of sub-mesh " + std::to_string(subMesh));
+    }
+    runs_[static_cast<size_t>(subMesh)] = std::move(runs);
+    Touch();
+}
+
+const std::vector<MeshRun>& Mesh::GetRuns(int subMesh) const {
+    GetTriangles(subMesh); // throws for a sub-mesh that does not exist
+    return runs_[static_cast<size_t>(subMesh)];
 }
 
 std::vector<int> Mesh::triangles() const {

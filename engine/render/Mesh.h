@@ -13,6 +13,21 @@ namespace engine {
 
 enum class IndexFormat { UInt16, UInt32 };
 
+// A run of a sub-mesh's triangles that the renderer culls on its own, with coarser lists of triangles over
+// the same surface for when the run is far away. Each coarse list says how far (in the mesh's units) the fine
+// surface strays from it at most; the renderer draws the coarsest list whose error stays under a fraction
+// of a pixel. Every list keeps the run's edges, so neighbouring runs drawn at different levels meet
+// without cracks.
+struct MeshRun {
+    int firstIndex = 0; // into the sub-mesh's triangles
+    int indexCount = 0;
+    struct Coarse {
+        std::vector<int> triangles;
+        float error = 0;
+    };
+    std::vector<Coarse> coarser; // finest first
+};
+
 class Mesh {
 public:
     Mesh() = default;
@@ -45,6 +60,11 @@ public:
     // Triangle list for one sub-mesh; indices must address existing vertices (std::out_of_range otherwise).
     void SetTriangles(std::vector<int> triangles, int subMesh, bool calculateBounds = true);
     const std::vector<int>& GetTriangles(int subMesh) const;
+    // The sub-mesh's runs, which together hold all its triangles in order (none: the renderer splits it as
+    // it likes); setting its triangles drops them. std::out_of_range for runs that leave out or repeat
+    // triangles and for coarse indices outside the vertices.
+    void SetRuns(std::vector<MeshRun> runs, int subMesh);
+    const std::vector<MeshRun>& GetRuns(int subMesh) const;
     // All sub-meshes' triangles, concatenated.
     std::vector<int> triangles() const;
 
@@ -67,6 +87,7 @@ private:
     std::vector<Vector2> uv_;
     std::vector<Color32> colors32_;
     std::vector<std::vector<int>> subMeshes_;
+    std::vector<std::vector<MeshRun>> runs_; // per sub-mesh
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;
     uint64_t version_ = 1;

@@ -10,6 +10,7 @@
 #include "framework/math/Random32.h"
 #include "framework/math/TextFormat.h"
 #include "framework/spline/SplineUtility.h"
+#include "game/Terrain/CourseRuns.h"
 #include "game/Terrain/RouteTerrainPoint.h"
 
 HP_REGISTER_COMPONENT(RouteTerrain);
@@ -22,6 +23,8 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr int kNearestSamples = 64;
 constexpr int kDirectionSamples = 128;
+// Rows of the grid per render run: the picture culls and coarsens the course by runs.
+constexpr int kRowsPerRun = 8;
 
 std::string PointName(const RouteTerrainPoint* p) { return "point \"" + p->gameObject()->name() + "\""; }
 } // namespace
@@ -215,9 +218,12 @@ void RouteTerrain::UpdateMesh() {
     std::vector<Vector2> uvs;
     std::vector<engine::Color32> colors;
     std::vector<int> triangles;
+    std::vector<CourseRuns::Row> rows;
+    int ringVertices = 0;
     if (HasRoute() && endTime > 0.0f) {
         const int n = xMeshGridCount;
         const size_t ringSize = static_cast<size_t>(n) + 1;
+        ringVertices = n + 1;
         float s = 0.0f;
         float v = 0.0f;
         for (int k = 0;; ++k) {
@@ -248,6 +254,7 @@ void RouteTerrain::UpdateMesh() {
             }
             const size_t trianglesBefore = triangles.size();
             if (k >= 1 && onRoad) {
+                rows.push_back({k, static_cast<int>(trianglesBefore)});
                 for (int j = 0; j < n; ++j) {
                     const int a = (k - 1) * static_cast<int>(ringSize) + j;
                     const int b = k * static_cast<int>(ringSize) + j;
@@ -264,6 +271,7 @@ void RouteTerrain::UpdateMesh() {
                 uvs.resize(uvs.size() - ringSize);
                 colors.resize(colors.size() - ringSize);
                 triangles.resize(trianglesBefore);
+                if (!rows.empty() && rows.back().ring == k) rows.pop_back();
                 break;
             }
             if (!(s < endTime)) break;
@@ -278,6 +286,7 @@ void RouteTerrain::UpdateMesh() {
     mesh_->SetTriangles(std::move(triangles), 0);
     mesh_->RecalculateNormals();
     mesh_->RecalculateTangents();
+    mesh_->SetRuns(CourseRuns::Build(mesh_->vertices(), ringVertices, rows, kRowsPerRun), 0);
     if (meshFilter) meshFilter->setSharedMesh(mesh_);
     if (collider) collider->setSharedMesh(mesh_);
     engine::Log::Info("RouteTerrain: vertices=" + std::to_string(mesh_->vertexCount()) +

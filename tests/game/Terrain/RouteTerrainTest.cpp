@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "engine/core/Random.h"
 #include "engine/scene/Scene.h"
@@ -355,3 +357,65 @@ TEST_F(RouteTerrainTest, DegenerateCourseIsRefusedWithTheObjectAndTheValueNamed)
 }
 
 } // namespace
+
+namespace {
+// The rings (by index) a list of triangles touches.
+std::set<int> RingsOf(const std::vector<int>& triangles) {
+    std::set<int> rings;
+    for (int i : triangles) rings.insert(i / (kCells + 1));
+    return rings;
+}
+// The edges along a ring (between neighbouring columns) that a list of triangles has.
+std::set<std::pair<int, int>> RingEdges(const std::vector<int>& triangles, int ring) {
+    std::set<std::pair<int, int>> edges;
+    for (size_t t = 0; t < triangles.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            const int a = triangles[t + static_cast<size_t>(e)], b = triangles[t + static_cast<size_t>((e + 1) % 3)];
+            if (a / (kCells + 1) == ring && b / (kCells + 1) == ring) edges.insert(std::minmax(a, b));
+        }
+    return edges;
+}
+} // namespace
+
+TEST_F(RouteTerrainTest, RenderRunsStopAtGapsAndTheirCoarseListsKeepTheRunsEdges) {
+    // 20 rings with a gap from z = 40 to z = 70 (bands 4..6 empty): runs cover bands 1..3, then 7..14, 15..19.
+    std::vector<CoursePoint> points = {{{0, 0, 0}}, {{0, 0, 40}}, {{0, 0, 70}}, {{0, 0, 200}}};
+    points[1].isGap = true;
+    RouteTerrain* t = Start(points);
+    const std::vector<int>& fine = t->mesh()->GetTriangles(0);
+    const std::vector<engine::MeshRun>& runs = t->mesh()->GetRuns(0);
+    ASSERT_EQ(runs.size(), 3u);
+    const int expectedRings[3][2] = {{0, 3}, {6, 14}, {14, 19}};
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const engine::MeshRun& run = runs[r];
+        const std::vector<int> own(fine.begin() + run.firstIndex, fine.begin() + run.firstIndex + run.indexCount);
+        const std::set<int> rings = RingsOf(own);
+        ASSERT_EQ(*rings.begin(), expectedRings[r][0]) << r;
+        ASSERT_EQ(*rings.rbegin(), expectedRings[r][1]) << r;
+        // Every second, fourth, ... ring, down to one band from the first ring to the last.
+        const int bands = expectedRings[r][1] - expectedRings[r][0];
+        ASSERT_FALSE(run.coarser.empty()) << r;
+        EXPECT_EQ(RingsOf(run.coarser.back().triangles).size(), 2u) << r;
+        for (const engine::MeshRun::Coarse& coarse : run.coarser) {
+            EXPECT_LT(coarse.triangles.size(), own.size()) << r;
+            EXPECT_EQ(coarse.triangles.size() % (6 * kCells), 0u) << r;
+            // The first and last rings keep all their edges, so a neighbour at any level meets them.
+            for (int ring : {expectedRings[r][0], expectedRings[r][1]}) {
+                EXPECT_EQ(RingEdges(coarse.triangles, ring), RingEdges(own, ring)) << r << " ring " << ring;
+                EXPECT_EQ(RingEdges(own, ring).size(), static_cast<size_t>(kCells)) << r;
+            }
+            // A straight flat road loses nothing by skipping rings.
+            EXPECT_LT(coarse.error, 1e-3f) << r;
+        }
+        EXPECT_LE(static_cast<int>(run.coarser.front().triangles.size()), bands * 6 * kCells) << r;
+    }
+}
+
+TEST_F(RouteTerrainTest, CoarseRenderRunsOfACurveReportHowFarTheySkipTheBend) {
+    RouteTerrain* t = Start(Arc());
+    const engine::MeshRun& run = t->mesh()->GetRuns(0).front();
+    ASSERT_GE(run.coarser.size(), 2u);
+    // A chord of n bands over a bend of radius R sags by about (n step)^2 / 8R; each level skips twice as far.
+    for (size_t k = 0; k + 1 < run.coarser.size(); ++k) EXPECT_GT(run.coarser[k + 1].error, run.coarser[k].error) << k;
+    EXPECT_GT(run.coarser.front().error, 0.0f);
+}
