@@ -259,11 +259,15 @@ Matrix4x4 Matrix4x4::inverse() const { return FromGlm(glm::inverse(ToGlm(*this))
 Matrix4x4 Matrix4x4::transpose() const { return FromGlm(glm::transpose(ToGlm(*this))); }
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& t, const Quaternion& q, const Vector3& s) {
-    Vector3 cx = q * Vector3(s.x, 0, 0), cy = q * Vector3(0, s.y, 0), cz = q * Vector3(0, 0, s.z);
+    // The columns are q * (s.x, 0, 0), q * (0, s.y, 0) and q * (0, 0, s.z), turned side by side: lane j holds
+    // column j's component, with Quaternion's v + 2w(u×v) + 2u×(u×v) summed as it sums them.
+    const Column vx{s.x, 0, 0, 0}, vy{0, s.y, 0, 0}, vz{0, 0, s.z, 0};
+    const Column tx = (q.y * vz - q.z * vy) * 2.0f, ty = (q.z * vx - q.x * vz) * 2.0f,
+                 tz = (q.x * vy - q.y * vx) * 2.0f;
+    const Column rx = vx + tx * q.w + (q.y * tz - q.z * ty), ry = vy + ty * q.w + (q.z * tx - q.x * tz),
+                 rz = vz + tz * q.w + (q.x * ty - q.y * tx);
     Matrix4x4 r;
-    r.SetColumn(0, Vector4(cx, 0));
-    r.SetColumn(1, Vector4(cy, 0));
-    r.SetColumn(2, Vector4(cz, 0));
+    for (int j = 0; j < 3; ++j) r.SetColumn(j, Vector4(rx[j], ry[j], rz[j], 0));
     r.SetColumn(3, Vector4(t, 1));
     return r;
 }
