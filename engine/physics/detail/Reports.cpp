@@ -49,6 +49,7 @@ void Deliver(Collider* c, const ObjectTag* tag, Component::Report report, std::v
         receivers.clear();
         for (auto& comp : go->components())
             if (comp->TakesReport(report)) receivers.push_back(comp.get());
+        if (receivers.empty()) continue; // most objects of a contact have no one to tell
         const Handle<GameObject> object(go);
         const uint64_t structure = StructureVersion::Current();
         for (Component* comp : receivers) {
