@@ -57,12 +57,6 @@ Vector3 Vector3::Slerp(const Vector3& a, const Vector3& b, float t) {
     return (na * std::cos(theta) + rel * std::sin(theta)) * (la + (lb - la) * t);
 }
 
-Quaternion Quaternion::normalized() const {
-    float m = std::sqrt(x * x + y * y + z * z + w * w);
-    if (m < Mathf::Epsilon) return identity();
-    return {x / m, y / m, z / m, w / m};
-}
-
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::min(std::fabs(Dot(a, b)), 1.0f);
     return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * Mathf::Rad2Deg;
@@ -212,7 +206,30 @@ static Matrix4x4 FromGlm(const glm::mat4& g) {
     return r;
 }
 
-Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const { return FromGlm(ToGlm(*this) * ToGlm(o)); }
+namespace {
+
+// A matrix column in one register. Each lane does the sums of one row in the order the scalar formula does,
+// so the results are the same to the last bit; the transforms' poses are worked out with these every step.
+using Column = float __attribute__((vector_size(16)));
+Column LoadColumn(const float* p) {
+    Column c;
+    __builtin_memcpy(&c, p, sizeof c);
+    return c;
+}
+
+} // namespace
+
+Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
+    // Column i of the product: this matrix's columns weighted by column i of o, summed first to last.
+    const Column a0 = LoadColumn(m), a1 = LoadColumn(m + 4), a2 = LoadColumn(m + 8), a3 = LoadColumn(m + 12);
+    Matrix4x4 r;
+    for (int i = 0; i < 4; ++i) {
+        const float* b = o.m + 4 * i;
+        const Column c = a0 * b[0] + a1 * b[1] + a2 * b[2] + a3 * b[3];
+        __builtin_memcpy(r.m + 4 * i, &c, sizeof c);
+    }
+    return r;
+}
 
 Vector4 Matrix4x4::operator*(const Vector4& v) const {
     Vector4 r;
@@ -228,27 +245,29 @@ Vector3 Matrix4x4::MultiplyPoint(const Vector3& p) const {
 }
 
 Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& p) const {
-    const Matrix4x4& a = *this;
-    return {a(0, 0) * p.x + a(0, 1) * p.y + a(0, 2) * p.z + a(0, 3),
-            a(1, 0) * p.x + a(1, 1) * p.y + a(1, 2) * p.z + a(1, 3),
-            a(2, 0) * p.x + a(2, 1) * p.y + a(2, 2) * p.z + a(2, 3)};
+    // Row r: a(r, 0)·p.x + a(r, 1)·p.y + a(r, 2)·p.z + a(r, 3), in the lanes of the columns.
+    const Column c = LoadColumn(m) * p.x + LoadColumn(m + 4) * p.y + LoadColumn(m + 8) * p.z + LoadColumn(m + 12);
+    return {c[0], c[1], c[2]};
 }
 
 Vector3 Matrix4x4::MultiplyVector(const Vector3& v) const {
-    const Matrix4x4& a = *this;
-    return {a(0, 0) * v.x + a(0, 1) * v.y + a(0, 2) * v.z, a(1, 0) * v.x + a(1, 1) * v.y + a(1, 2) * v.z,
-            a(2, 0) * v.x + a(2, 1) * v.y + a(2, 2) * v.z};
+    const Column c = LoadColumn(m) * v.x + LoadColumn(m + 4) * v.y + LoadColumn(m + 8) * v.z;
+    return {c[0], c[1], c[2]};
 }
 
 Matrix4x4 Matrix4x4::inverse() const { return FromGlm(glm::inverse(ToGlm(*this))); }
 Matrix4x4 Matrix4x4::transpose() const { return FromGlm(glm::transpose(ToGlm(*this))); }
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& t, const Quaternion& q, const Vector3& s) {
-    Vector3 cx = q * Vector3(s.x, 0, 0), cy = q * Vector3(0, s.y, 0), cz = q * Vector3(0, 0, s.z);
+    // The columns are q * (s.x, 0, 0), q * (0, s.y, 0) and q * (0, 0, s.z), turned side by side: lane j holds
+    // column j's component, with Quaternion's v + 2w(u×v) + 2u×(u×v) summed as it sums them.
+    const Column vx{s.x, 0, 0, 0}, vy{0, s.y, 0, 0}, vz{0, 0, s.z, 0};
+    const Column tx = (q.y * vz - q.z * vy) * 2.0f, ty = (q.z * vx - q.x * vz) * 2.0f,
+                 tz = (q.x * vy - q.y * vx) * 2.0f;
+    const Column rx = vx + tx * q.w + (q.y * tz - q.z * ty), ry = vy + ty * q.w + (q.z * tx - q.x * tz),
+                 rz = vz + tz * q.w + (q.x * ty - q.y * tx);
     Matrix4x4 r;
-    r.SetColumn(0, Vector4(cx, 0));
-    r.SetColumn(1, Vector4(cy, 0));
-    r.SetColumn(2, Vector4(cz, 0));
+    for (int j = 0; j < 3; ++j) r.SetColumn(j, Vector4(rx[j], ry[j], rz[j], 0));
     r.SetColumn(3, Vector4(t, 1));
     return r;
 }

@@ -203,7 +203,11 @@ struct Quaternion {
         Vector3 t = Vector3::Cross(u, v) * 2.0f;
         return v + t * w + Vector3::Cross(u, t);
     }
-    Quaternion normalized() const;
+    Quaternion normalized() const {
+        float m = std::sqrt(x * x + y * y + z * z + w * w);
+        if (m < Mathf::Epsilon) return identity();
+        return {x / m, y / m, z / m, w / m};
+    }
     void Normalize() { *this = normalized(); }
     bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w); }
     // Euler angles in degrees, each in [0, 360), for the z-x-y application order.

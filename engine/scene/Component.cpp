@@ -5,8 +5,6 @@
 
 namespace engine {
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
-
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !isDestroying() && gameObject_ && gameObject_->activeInHierarchy();
 }

@@ -2,6 +2,7 @@
 // calls only the lifecycle hooks below and, for components marked engine-driven, the scene entry points.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Fields.h"
@@ -19,7 +20,8 @@ public:
     ~Component() override = default;
 
     GameObject* gameObject() const { return gameObject_; }
-    Transform* transform() const;
+    // Its object's transform, kept beside the object: asked many times a step.
+    Transform* transform() const { return transform_; }
 
     // The registered type name ("Rigidbody"); templates name components by it.
     virtual const char* TypeName() const = 0;
@@ -36,11 +38,15 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    // Physics reports, delivered to every component on the object of the collider and of its body.
-    virtual void OnCollisionEnter(const Collision& c) {}
-    virtual void OnCollisionStay(const Collision& c) {}
-    virtual void OnTriggerEnter(Collider* other) {}
-    virtual void OnTriggerStay(Collider* other) {}
+    // Physics reports, delivered to every component on the object of the collider and of its body that
+    // takes them. These base versions only note that the component's type has no use for the report, so
+    // that it is not offered again; an override does not call them.
+    enum Report : uint8_t { kCollisionEnter = 1, kCollisionStay = 2, kTriggerEnter = 4, kTriggerStay = 8 };
+    virtual void OnCollisionEnter(const Collision& c) { ignoredReports_ |= kCollisionEnter; }
+    virtual void OnCollisionStay(const Collision& c) { ignoredReports_ |= kCollisionStay; }
+    virtual void OnTriggerEnter(Collider* other) { ignoredReports_ |= kTriggerEnter; }
+    virtual void OnTriggerStay(Collider* other) { ignoredReports_ |= kTriggerStay; }
+    bool TakesReport(Report r) const { return !(ignoredReports_ & r); }
 
     // Scene entry points, called by the engine only for engine-driven components (scene roots, a few
     // service windows): Start once before the first step or frame, FixedUpdate every physics step, Update
@@ -59,11 +65,13 @@ private:
     friend class SceneManager;
     friend struct InstantiateAccess;
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr; // gameObject_'s, which never changes
     bool enabled_ = true;
     bool engineDriven_ = false;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledNotified_ = false; // OnEnable delivered and not yet matched by OnDisable
+    uint8_t ignoredReports_ = 0;   // Report bits this component's type does nothing with
 };
 
 } // namespace engine

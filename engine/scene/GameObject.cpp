@@ -38,6 +38,7 @@ void GameObject::SetActive(bool active) {
 Component* GameObject::Attach(std::unique_ptr<Component> c, bool awake) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->transform_ = transform_;
     components_.push_back(std::move(c));
     StructureVersion::Bump();
     if (awake && scene_ && !scene_->isTemplateStore()) {

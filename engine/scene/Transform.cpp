@@ -128,8 +128,7 @@ void Transform::MarkDirty() {
     for (Transform* c : children_) c->MarkDirty();
 }
 
-void Transform::Update() const {
-    if (!dirty_) return;
+void Transform::Recompute() const {
     if (parent_) {
         parent_->Update();
         worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
@@ -145,22 +144,6 @@ void Transform::Update() const {
     dirty_ = false;
 }
 
-Vector3 Transform::position() const {
-    Update();
-    return worldPosition_;
-}
-Quaternion Transform::rotation() const {
-    Update();
-    return worldRotation_;
-}
-Vector3 Transform::lossyScale() const {
-    Update();
-    return worldScale_;
-}
-const Matrix4x4& Transform::localToWorldMatrix() const {
-    Update();
-    return localToWorld_;
-}
 void Transform::setPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     ++localVersion_;
@@ -173,16 +156,27 @@ void Transform::setRotation(const Quaternion& r) {
     MarkDirty();
 }
 
-void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
+void Transform::SetWorldPose(const Vector3& p, const Quaternion& r) {
     if (parent_) {
         localPosition_ = parent_->InverseTransformPoint(p);
-        localRotation_ = (Quaternion::Inverse(parent_->rotation()) * r).normalized();
+        localRotation_ = (Quaternion::Inverse(parent_->worldRotation_) * r).normalized();
     } else {
         localPosition_ = p;
         localRotation_ = r.normalized();
     }
     ++localVersion_;
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    SetWorldPose(p, r);
     MarkDirty();
+}
+
+void Transform::SetPositionAndRotationBelowSet(const Vector3& p, const Quaternion& r) {
+    SetWorldPose(p, r);
+    // A marked transform has every transform below it marked too (a world pose is worked out only after
+    // its parent's), so only a transform read since the pass began needs the walk.
+    if (!dirty_) MarkDirty();
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
@@ -192,6 +186,7 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     Update();
     Vector3 local = Quaternion::Inverse(worldRotation_) * (p - worldPosition_);
     const Vector3& s = worldScale_;
+    if (s == Vector3::one()) return local; // dividing by one changes nothing
     return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 

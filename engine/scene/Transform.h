@@ -37,12 +37,27 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(const Vector3& e) { setLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
-    Vector3 lossyScale() const;
+    // The world pose, worked out again only after a change above it (the check is inline: the physics
+    // step and the controllers ask many times a step).
+    Vector3 position() const {
+        Update();
+        return worldPosition_;
+    }
+    Quaternion rotation() const {
+        Update();
+        return worldRotation_;
+    }
+    Vector3 lossyScale() const {
+        Update();
+        return worldScale_;
+    }
     void setPosition(const Vector3& p);
     void setRotation(const Quaternion& r);
     void SetPositionAndRotation(const Vector3& p, const Quaternion& r);
+    // SetPositionAndRotation for a transform below one just set in the same pass (a body's limbs written
+    // after it, parents first), with nothing read in between: the world versions of this subtree were
+    // bumped then, so while it is still marked it is not walked again.
+    void SetPositionAndRotationBelowSet(const Vector3& p, const Quaternion& r);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(const Vector3& e) { setRotation(Quaternion::Euler(e)); }
 
@@ -50,7 +65,10 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
 
-    const Matrix4x4& localToWorldMatrix() const;
+    const Matrix4x4& localToWorldMatrix() const {
+        Update();
+        return localToWorld_;
+    }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
     Vector3 TransformPoint(const Vector3& p) const;
@@ -79,7 +97,11 @@ private:
     friend class GameObject;
     friend class SceneManager;
     void MarkDirty();
-    void Update() const;
+    void Update() const {
+        if (dirty_) Recompute();
+    }
+    void Recompute() const;
+    void SetWorldPose(const Vector3& p, const Quaternion& r);
     void Detach();
     void NotifyChanged();
 

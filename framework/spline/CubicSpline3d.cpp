@@ -1,5 +1,8 @@
 #include "framework/spline/CubicSpline3d.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "framework/spline/SplineUtility.h"
 
 using engine::Vector3;
@@ -26,6 +29,76 @@ Vector3 CubicSpline3d::FindNearest(float& t, const Vector3& point, int iteration
     return SplineUtility::FindNearest(t, intervals, point, iteration);
 }
 
+namespace {
+
+// Four samples of the tangent field side by side; each lane does the sums of one sample in the order the
+// sample alone would, so the field comes out to the last bit as sample after sample.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+Lanes Splat(float v) { return Lanes{v, v, v, v}; }
+
+} // namespace
+
 Vector3 CubicSpline3d::CalcDerivativeField(const Vector3& point, float centerT, int iteration) const {
-    return SplineUtility::CalcDerivativeField(intervals, centerT, point, iteration);
+    // The derivatives at `iteration` samples on a grid through centerT, weighted by the inverse squared
+    // distance of their curve points; zero when they cancel out.
+    SplineUtility::RequireIntervals(intervals);
+    SplineUtility::RequireIteration(iteration);
+    const float b = intervals.front().BeginT();
+    const float e = intervals.back().EndT();
+    const float step = (e - b) / static_cast<float>(iteration - 1);
+    // A single-key curve has no extent to step over.
+    const float start = step > 0.0f ? centerT - step * std::trunc((centerT - b) / step) : centerT;
+    const size_t last = intervals.size() - 1;
+
+    Vector3 sum;
+    size_t k = 0;
+    for (int i0 = 0; i0 < iteration; i0 += kLanes) {
+        const int count = std::min(kLanes, iteration - i0);
+        // A short last block repeats its last sample in the spare lanes; they are not summed.
+        Lanes index;
+        for (int j = 0; j < kLanes; ++j) index[j] = static_cast<float>(i0 + std::min(j, count - 1));
+        const Lanes tau = start + index * step;
+        // Each sample on the first interval that does not end at or before it (the last takes the rest).
+        Lanes u, a3[3], a2[3], a1[3], a0[3];
+        while (k < last && tau[0] >= intervals[k].EndT()) ++k;
+        if (k == last || tau[kLanes - 1] < intervals[k].EndT()) {
+            const CubicSplineInterval3d& c = intervals[k];
+            u = tau - c.t0;
+            for (int axis = 0; axis < 3; ++axis) {
+                a3[axis] = Splat(c.a3[axis]);
+                a2[axis] = Splat(c.a2[axis]);
+                a1[axis] = Splat(c.a1[axis]);
+                a0[axis] = Splat(c.a0[axis]);
+            }
+        } else {
+            for (int j = 0; j < kLanes; ++j) {
+                while (k < last && tau[j] >= intervals[k].EndT()) ++k;
+                const CubicSplineInterval3d& c = intervals[k];
+                u[j] = tau[j] - c.t0;
+                for (int axis = 0; axis < 3; ++axis) {
+                    a3[axis][j] = c.a3[axis];
+                    a2[axis][j] = c.a2[axis];
+                    a1[axis][j] = c.a1[axis];
+                    a0[axis][j] = c.a0[axis];
+                }
+            }
+        }
+        // CubicSplineInterval::Evaluate, then (value - point).sqrMagnitude() and derivative / w.
+        Lanes derivative[3], w{};
+        for (int axis = 0; axis < 3; ++axis) {
+            const Lanes value = ((a3[axis] * u + a2[axis]) * u + a1[axis]) * u + a0[axis];
+            derivative[axis] = (a3[axis] * 3.0f * u + a2[axis] * 2.0f) * u + a1[axis];
+            const Lanes d = value - point[axis];
+            w = axis == 0 ? d * d : w + d * d;
+        }
+        const Lanes x = derivative[0] / w, y = derivative[1] / w, z = derivative[2] / w;
+        for (int j = 0; j < count; ++j) {
+            if (w[j] == 0.0f) return Vector3(derivative[0][j], derivative[1][j], derivative[2][j]).normalized();
+            sum.x += x[j];
+            sum.y += y[j];
+            sum.z += z[j];
+        }
+    }
+    return sum.normalized();
 }

@@ -1,5 +1,5 @@
-// The algorithms shared by every curve: interval lookup, sampling, the nearest-point and tangent-field queries
-// around a curve, key timing and the bounding boxes of the intervals.
+// The algorithms shared by every curve: interval lookup, sampling, the nearest-point query around a curve,
+// key timing and the bounding boxes of the intervals.
 #pragma once
 
 #include <cmath>
@@ -160,37 +160,6 @@ engine::Vector3 FindNearest(float& tOut, const std::vector<I>& intervals, const 
         for (; sample < iteration && holds(sample); ++sample) testSegment(interval, sample);
     }
     return nearest;
-}
-
-// Unit forward direction for a point near the curve: the derivatives at `iteration` samples (a grid through
-// centerT) weighted by the inverse squared distance of their curve points; zero when they cancel out.
-template <ISplineInterval I>
-engine::Vector3 CalcDerivativeField(const std::vector<I>& intervals, float centerT, const engine::Vector3& point,
-                                    int iteration) {
-    RequireIntervals(intervals);
-    RequireIteration(iteration);
-    const float b = intervals.front().BeginT();
-    const float e = intervals.back().EndT();
-    const float step = (e - b) / static_cast<float>(iteration - 1);
-    // A single-key curve has no extent to step over.
-    const float start = step > 0.0f ? centerT - step * std::trunc((centerT - b) / step) : centerT;
-    const size_t last = intervals.size() - 1;
-
-    engine::Vector3 sum;
-    size_t k = 0;
-    for (int i = 0; i < iteration; ++i) {
-        const float tau = start + static_cast<float>(i) * step;
-        while (k < last && tau >= intervals[k].EndT()) ++k;
-        engine::Vector3 value, derivative;
-        intervals[k].Evaluate(value, derivative, tau);
-        const float w = (value - point).sqrMagnitude();
-        if (w == 0.0f) {
-            sum = derivative;
-            break;
-        }
-        sum += derivative / w;
-    }
-    return sum.normalized();
 }
 
 // Largest distance between the interval and points[beginIndex..endIndex] (both included), point i taken at

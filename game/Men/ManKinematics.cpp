@@ -56,9 +56,11 @@ void HipsNewton(float& t, float& error, float lead, float a, float b, float s, f
     if (maxIteration < 1) return;
     while (error >= tolerance) {
         const float next = t - f / HipsFPrime(trig, a, b, y, z);
+        // A step out of the range ends the start before its sines are taken (most first starts end so).
+        if (!(std::fabs(next) <= engine::Mathf::PI)) return;
         const HipsTrig nextTrig(next, s);
         const float fNext = HipsF(lead, nextTrig, a, b, y, z);
-        if (!(std::fabs(next) <= engine::Mathf::PI) || !(std::fabs(fNext) <= error)) return;
+        if (!(std::fabs(fNext) <= error)) return;
         t = next;
         trig = nextTrig;
         f = fNext;

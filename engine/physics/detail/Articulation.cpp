@@ -397,10 +397,15 @@ void PhysicsWorld::RefreshLinkCache(Articulation& a) {
 void PhysicsWorld::WriteBackArticulation(Articulation& a) { WriteBack(a, nullptr); }
 
 void PhysicsWorld::WriteBack(Articulation& a, const btQuaternion* rotations) {
-    for (auto& s : a.slots)
-        s->body->transform()->SetPositionAndRotation(
-            bt::V(LinkOrigin(*a.mb, s->link)),
-            bt::Q(rotations ? rotations[s->link + 1] : LinkRotation(*a.mb, s->link)));
+    // The root first: it marks every limb below it, so the limbs after it need not mark their own again.
+    for (auto& s : a.slots) {
+        const Vector3 p = bt::V(LinkOrigin(*a.mb, s->link));
+        const Quaternion r = bt::Q(rotations ? rotations[s->link + 1] : LinkRotation(*a.mb, s->link));
+        if (s->link < 0)
+            s->body->transform()->SetPositionAndRotation(p, r);
+        else
+            s->body->transform()->SetPositionAndRotationBelowSet(p, r);
+    }
     a.rootPoseVersion = a.rootTransform->worldVersion();
 }
 
@@ -432,20 +437,27 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
         btScalar* qd = mb.getJointVelMultiDof(s->link);
         const ArticulationDrive* drives[3] = {&b->xDrive, &b->yDrive, &b->zDrive};
         bool angular = b->jointType != ArticulationJointType::Prismatic;
+        // A spherical joint's rotation vector, taken only for a drive with stiffness.
+        const bool spherical = b->jointType == ArticulationJointType::Spherical;
         btVector3 rv(0, 0, 0);
-        if (b->jointType == ArticulationJointType::Spherical) {
-            btQuaternion jq(q[0], q[1], q[2], q[3]);
-            if (jq.w() < 0) jq = -jq;
-            btScalar angle = jq.getAngle();
-            rv = angle > 1e-9f ? jq.getAxis() * angle : btVector3(0, 0, 0);
-        }
+        bool rvKnown = !spherical;
         float speed2 = 0;
         for (int d = 0; d < link.m_dofCount; ++d) {
             const ArticulationDrive& drive = *drives[d];
-            float pos = b->jointType == ArticulationJointType::Spherical ? rv[d] : q[0];
             float scale = angular ? Mathf::Deg2Rad : 1.0f;
-            float tau =
-                drive.stiffness * (drive.target * scale - pos) + drive.damping * (drive.targetVelocity * scale - qd[d]);
+            const float damped = drive.damping * (drive.targetVelocity * scale - qd[d]);
+            float tau = damped; // a stiffness of 0 adds a zero, which leaves a damping force that is not one
+            if (drive.stiffness != 0 || damped == 0) {
+                if (!rvKnown) {
+                    btQuaternion jq(q[0], q[1], q[2], q[3]);
+                    if (jq.w() < 0) jq = -jq;
+                    btScalar angle = jq.getAngle();
+                    rv = angle > 1e-9f ? jq.getAxis() * angle : btVector3(0, 0, 0);
+                    rvKnown = true;
+                }
+                const float pos = spherical ? rv[d] : q[0];
+                tau = drive.stiffness * (drive.target * scale - pos) + damped;
+            }
             tau = Mathf::Clamp(tau, -drive.forceLimit, drive.forceLimit);
             // Friction: up to jointFriction against the dof's motion, never more than stops it in this step.
             float friction = 0;

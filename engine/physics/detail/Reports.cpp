@@ -39,13 +39,17 @@ bool StillOn(const Handle<GameObject>& go, const Component* comp) {
 // were when that object's turn came: a receiver may add or destroy components while the reports run. A
 // destroyed one is only marked until the end of the frame; should one go at once, the scenes' structure
 // version moves, and from then on each receiver is looked for on its object before it is called.
-template <class F> void Deliver(Collider* c, const ObjectTag* tag, std::vector<Component*>& receivers, F&& f) {
+// Components whose type has shown it does nothing with this report are not offered it.
+template <class F>
+void Deliver(Collider* c, const ObjectTag* tag, Component::Report report, std::vector<Component*>& receivers, F&& f) {
     GameObject* targets[2] = {c->gameObject(), nullptr};
     if (Component* body = BodyOf(tag); body && body->gameObject() != c->gameObject()) targets[1] = body->gameObject();
     for (GameObject* go : targets) {
         if (!go) continue;
         receivers.clear();
-        for (auto& comp : go->components()) receivers.push_back(comp.get());
+        for (auto& comp : go->components())
+            if (comp->TakesReport(report)) receivers.push_back(comp.get());
+        if (receivers.empty()) continue; // most objects of a contact have no one to tell
         const Handle<GameObject> object(go);
         const uint64_t structure = StructureVersion::Current();
         for (Component* comp : receivers) {
@@ -131,10 +135,11 @@ void PhysicsWorld::DispatchReports() {
         Handle<Collider> a(ca), b(cb);
         if (ca->isTrigger() || cb->isTrigger()) {
             bool enter = !Contains(r.previousTriggering, key);
-            Deliver(ca, tagA, r.receivers, [&](Component* c) {
+            const Component::Report report = enter ? Component::kTriggerEnter : Component::kTriggerStay;
+            Deliver(ca, tagA, report, r.receivers, [&](Component* c) {
                 if (Collider* other = b.get()) enter ? c->OnTriggerEnter(other) : c->OnTriggerStay(other);
             });
-            Deliver(cb, tagB, r.receivers, [&](Component* c) {
+            Deliver(cb, tagB, report, r.receivers, [&](Component* c) {
                 if (Collider* other = a.get()) enter ? c->OnTriggerEnter(other) : c->OnTriggerStay(other);
             });
             continue;
@@ -156,11 +161,12 @@ void PhysicsWorld::DispatchReports() {
         onB.contacts.clear();
         for (const ContactPoint& cp : onA.contacts)
             onB.contacts.push_back({cp.point, -cp.normal, cp.separation, cp.otherCollider, cp.thisCollider});
-        Deliver(ca, tagA, r.receivers, [&](Component* c) {
+        const Component::Report report = enter ? Component::kCollisionEnter : Component::kCollisionStay;
+        Deliver(ca, tagA, report, r.receivers, [&](Component* c) {
             if (b) enter ? c->OnCollisionEnter(onA) : c->OnCollisionStay(onA);
         });
         if (!a) continue;
-        Deliver(cb, tagB, r.receivers, [&](Component* c) {
+        Deliver(cb, tagB, report, r.receivers, [&](Component* c) {
             if (a) enter ? c->OnCollisionEnter(onB) : c->OnCollisionStay(onB);
         });
     }

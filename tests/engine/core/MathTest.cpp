@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Math.h"
@@ -77,6 +79,35 @@ TEST(Math, Color32RoundTrip) {
     EXPECT_EQ(b.g, 128);
     EXPECT_EQ(b.b, 0);
     EXPECT_EQ(b.a, 64);
+}
+
+// The matrix code works on whole columns; every entry must still come out as the one-entry-at-a-time sums
+// give it (the transforms' poses, and with them every replay, depend on the last bits).
+TEST(Math, MatrixSumsAreTheScalarOnesToTheLastBit) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> any(-3, 3);
+    auto quaternion = [&] { return Quaternion(any(rng), any(rng), any(rng), any(rng)).normalized(); };
+    auto vector = [&] { return Vector3(any(rng), any(rng), any(rng)); };
+    for (int i = 0; i < 200; ++i) {
+        const Vector3 t = vector(), s = i % 3 ? vector() : Vector3::one(), p = vector();
+        const Quaternion q = quaternion();
+        const Matrix4x4 m = Matrix4x4::TRS(t, q, s);
+        const Vector3 columns[3] = {q * Vector3(s.x, 0, 0), q * Vector3(0, s.y, 0), q * Vector3(0, 0, s.z)};
+        for (int c = 0; c < 3; ++c) { EXPECT_EQ(m.GetColumn(c), Vector4(columns[c], 0)); }
+        EXPECT_EQ(m.GetColumn(3), Vector4(t, 1));
+
+        const Matrix4x4 n = Matrix4x4::TRS(vector(), quaternion(), vector());
+        const Matrix4x4 product = m * n;
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col)
+                EXPECT_EQ(product(row, col), m(row, 0) * n(0, col) + m(row, 1) * n(1, col) + m(row, 2) * n(2, col) +
+                                                 m(row, 3) * n(3, col));
+        const Vector3 point = m.MultiplyPoint3x4(p), direction = m.MultiplyVector(p);
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(point[row], m(row, 0) * p.x + m(row, 1) * p.y + m(row, 2) * p.z + m(row, 3));
+            EXPECT_EQ(direction[row], m(row, 0) * p.x + m(row, 1) * p.y + m(row, 2) * p.z);
+        }
+    }
 }
 
 } // namespace

@@ -43,6 +43,13 @@ struct Destroyer : Component {
     }
 };
 
+// Takes only the stays, so the engine soon stops offering it the beginnings.
+struct StayCounter : Component {
+    HP_COMPONENT(StayCounter)
+    int stays = 0;
+    void OnCollisionStay(const Collision&) override { ++stays; }
+};
+
 class PhysicsSceneTest : public ::testing::Test {
 protected:
     void SetUp() override { scene = SceneManager::CreateScene("physics"); }
@@ -98,6 +105,23 @@ TEST_F(PhysicsSceneTest, SphereLandingOnMeshBeginsOnceThenStays) {
     EXPECT_NEAR(c.normal.y, 1, 1e-3);
     EXPECT_NEAR(c.point.y, 0, 0.02);
     EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02);
+}
+
+// A component with no use for one report still gets the others, on both sides of the contact.
+TEST_F(PhysicsSceneTest, ReceiversOfOnlySomeReportsGetThemAll) {
+    GameObject* ground = Ground();
+    auto* groundStays = ground->AddComponent<StayCounter>();
+    GameObject* ball = Ball({0, 1, 0});
+    ball->AddComponent<Rigidbody>();
+    auto* rec = ball->AddComponent<Recorder>();
+    auto* stays = ball->AddComponent<StayCounter>();
+    for (int i = 0; i < 120; ++i) physics().Simulate(1.0f / 60);
+    const long recorded = std::count(rec->events.begin(), rec->events.end(), "stay");
+    ASSERT_GT(recorded, 10);
+    EXPECT_EQ(stays->stays, recorded);
+    EXPECT_EQ(groundStays->stays, recorded);
+    EXPECT_FALSE(stays->TakesReport(Component::kCollisionEnter));
+    EXPECT_TRUE(stays->TakesReport(Component::kCollisionStay));
 }
 
 TEST_F(PhysicsSceneTest, ColliderLeavesTheStaticWorldWhenGivenABodyAndComesBackWithout) {

@@ -97,7 +97,46 @@ Vector3 NaiveDerivativeField(const CubicSpline3d& spline, const Vector3& point, 
     }
     return sum.normalized();
 }
+// The tangent field one sample after the other, with the same forward walk over the intervals: the field
+// works on several samples at once and must give these sums to the last bit.
+Vector3 SequentialDerivativeField(const CubicSpline3d& spline, const Vector3& point, float centerT, int iteration) {
+    const std::vector<CubicSplineInterval3d>& intervals = spline.intervals;
+    const float b = intervals.front().BeginT(), e = intervals.back().EndT();
+    const float step = (e - b) / static_cast<float>(iteration - 1);
+    const float start = step > 0.0f ? centerT - step * std::trunc((centerT - b) / step) : centerT;
+    Vector3 sum;
+    size_t k = 0;
+    for (int i = 0; i < iteration; ++i) {
+        const float tau = start + static_cast<float>(i) * step;
+        while (k < intervals.size() - 1 && tau >= intervals[k].EndT()) ++k;
+        Vector3 value, derivative;
+        intervals[k].Evaluate(value, derivative, tau);
+        const float w = (value - point).sqrMagnitude();
+        if (w == 0.0f) return derivative.normalized();
+        sum += derivative / w;
+    }
+    return sum.normalized();
+}
 } // namespace
+
+TEST(SplineQueries, CalcDerivativeFieldGivesTheSequentialSumsExactly) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> around(-20, 20);
+    for (int keys : {2, 5, 20, 60}) {
+        const NaturalCubicSpline spline = RandomCourse(rng, keys);
+        for (int iteration : {2, 9, 127, 128, 130}) {
+            for (int q = 0; q < 40; ++q) {
+                const float centerT = spline.EndTime() * (q / 40.0f);
+                // Every fourth query lies on the curve at a grid point, where one sample's weight is infinite.
+                const Vector3 point = spline.Evaluate(centerT) +
+                                      (q % 4 == 0 ? Vector3() : Vector3(around(rng), around(rng), around(rng)));
+                const Vector3 field = spline.CalcDerivativeField(point, centerT, iteration);
+                const Vector3 sequential = SequentialDerivativeField(spline, point, centerT, iteration);
+                EXPECT_EQ(field, sequential) << keys << " keys, " << iteration << " samples, centerT " << centerT;
+            }
+        }
+    }
+}
 
 TEST(SplineQueries, CalcDerivativeFieldMatchesTheSearchedVersion) {
     std::mt19937 rng(23);
