@@ -209,16 +209,16 @@ enum class Part : uint8_t { Hidden, Plain, Shadowed, Both };
 class GlDevice final : public RenderDevice {
 public:
     GlDevice() {
-        const char* shadows = "#define SHADOWS\n";
-        const char* litDefines[2][2] = {{"", shadows}, {"#define BASE_MAP\n", "#define BASE_MAP\n#define SHADOWS\n"}};
+        // Built without, with one and with two cascades: with one, no pixel interpolates the second's position.
+        const std::string shadows[3] = {"", "#define SHADOWS\n", "#define SHADOWS\n#define TWO_CASCADES\n"};
         for (int map = 0; map < 2; ++map)
-            for (int shadowed = 0; shadowed < 2; ++shadowed)
-                lit_[map][shadowed] = Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit",
-                                              GlShaders::kLightingCommon, litDefines[map][shadowed]);
-        course_[0] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon,
-                             "#define COURSE\n");
-        course_[1] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon,
-                             "#define COURSE\n#define SHADOWS\n");
+            for (int shadowed = 0; shadowed < 3; ++shadowed)
+                lit_[map][shadowed] =
+                    Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon,
+                            ((map ? "#define BASE_MAP\n" : "") + shadows[shadowed]).c_str());
+        for (int shadowed = 0; shadowed < 3; ++shadowed)
+            course_[shadowed] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course",
+                                        GlShaders::kLightingCommon, ("#define COURSE\n" + shadows[shadowed]).c_str());
         sky_ = Program(GlShaders::kSkyVertex, GlShaders::kSkyFragment, "Sky");
         unlit_[0] = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
         unlit_[1] = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit", nullptr, "#define BASE_MAP\n");
@@ -265,8 +265,8 @@ public:
         glDeleteVertexArrays(1, &uiVao_);
         glDeleteBuffers(1, &skyVbo_);
         glDeleteVertexArrays(1, &skyVao_);
-        for (Program* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &course_[0], &course_[1], &unlit_[0],
-                           &unlit_[1], &sky_, &depth_, &ui_, &blur_})
+        for (Program* p : {&lit_[0][0], &lit_[0][1], &lit_[0][2], &lit_[1][0], &lit_[1][1], &lit_[1][2], &course_[0],
+                           &course_[1], &course_[2], &unlit_[0], &unlit_[1], &sky_, &depth_, &ui_, &blur_})
             glDeleteProgram(p->id());
     }
 
@@ -732,7 +732,7 @@ private:
         bool course = mat.shader() == Shaders::Course;
         bool lit = course || mat.shader() == Shaders::Lit;
         if (!lit && mat.shader() != Shaders::Unlit) return false;
-        int shadowed = lit && cascades > 0 ? 1 : 0;
+        int shadowed = lit && cascades > 0 ? (cascades > 1 ? 2 : 1) : 0;
         const Texture* baseMap = course ? nullptr : mat.GetTexture("_BaseMap").get();
         int map = baseMap ? 1 : 0;
         Program& p = course ? course_[shadowed] : lit ? lit_[map][shadowed] : unlit_[map];
@@ -776,7 +776,6 @@ private:
         }
         if (shadowed) {
             p.Vec3("uCameraForward", v.forward);
-            p.Int("uShadowCascades", cascades);
             p.Mat4("uShadowMatrix0", shadow[0]);
             p.Mat4("uShadowMatrix1", shadow[1]);
             p.Float("uCascadeFar0", cascadeFar[0]);
@@ -1052,8 +1051,8 @@ private:
         glBindTexture(GL_TEXTURE_2D, t.texture);
     }
 
-    // By [with a base map][reading the shadow map]; the course's by the latter.
-    Program lit_[2][2], course_[2], unlit_[2], sky_, depth_, ui_, blur_;
+    // By [with a base map][without the shadow map, with one cascade, with two]; the course's by the latter.
+    Program lit_[2][3], course_[3], unlit_[2], sky_, depth_, ui_, blur_;
     GLuint uiVao_ = 0, uiVbo_ = 0, samplesBuffer_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0;
     // What the shadow map holds: drawn in which frame, for which casters and light matrices.

@@ -34,11 +34,13 @@ out float vFog;
 #ifdef SHADOWS
 uniform vec3 uCameraForward;
 uniform mat4 uShadowMatrix0;
-uniform mat4 uShadowMatrix1;
 uniform float uShadowBias;
 out vec3 vShadow0;
-out vec3 vShadow1;
 out float vViewZ;
+#ifdef TWO_CASCADES
+uniform mat4 uShadowMatrix1;
+out vec3 vShadow1;
+#endif
 #endif
 #ifdef COURSE
 uniform vec3 uLightDir;
@@ -64,7 +66,9 @@ void main() {
     // Pushed off the surface along its normal, against acne on faces turned from the light.
     vec4 offset = vec4(world.xyz + normalize(vNormal) * uShadowBias, 1.0);
     vShadow0 = (uShadowMatrix0 * offset).xyz;
+#ifdef TWO_CASCADES
     vShadow1 = (uShadowMatrix1 * offset).xyz;
+#endif
     vViewZ = dot(world.xyz - uCameraPos, uCameraForward);
 #endif
 #ifdef COURSE
@@ -103,22 +107,29 @@ uniform vec3 uFogColor;
 
 #ifdef SHADOWS
 in vec3 vShadow0;
-in vec3 vShadow1;
 in float vViewZ;
-uniform int uShadowCascades;
 uniform float uCascadeFar0;
-uniform float uCascadeFar1;
 uniform vec4 uShadowRect0; // where each cascade's casters lie in the map: min x, min y, max x, max y
+#ifdef TWO_CASCADES
+in vec3 vShadow1;
+uniform float uCascadeFar1;
 uniform vec4 uShadowRect1;
+#endif
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 
 float ShadowFactor() {
-    float shadowEnd = uShadowCascades > 1 ? uCascadeFar1 : uCascadeFar0;
+#ifdef TWO_CASCADES
+    float shadowEnd = uCascadeFar1;
     bool firstCascade = vViewZ < uCascadeFar0;
     vec3 p = firstCascade ? vShadow0 : vShadow1;
     vec4 r = firstCascade ? uShadowRect0 : uShadowRect1;
+#else
+    float shadowEnd = uCascadeFar0;
+    vec3 p = vShadow0;
+    vec4 r = uShadowRect0;
+#endif
     vec2 o = 0.5 * uShadowTexel;
     float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
                 texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
