@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DisplayLoss.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/render/GlDevice.h"
 #include "engine/render/RenderPipeline.h"
@@ -94,6 +95,7 @@ WindowModule::WindowModule(const WindowOptions& options) : impl_(std::make_uniqu
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    QuitWhenDisplayIsLost();
 #ifdef __EMSCRIPTEN__
     // WebGL 2 is OpenGL ES 3.0; the page's canvas follows the page's size (the window is resizable).
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

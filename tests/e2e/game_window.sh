@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game scene in a 540×960 window under Xvfb: the shipped game draws a frame, and a build whose levels
-# are all missing shows its error screen and keeps running until the run ends.
+# are all missing shows its error screen and keeps running until the run ends; a game whose display goes
+# away under it ends with an error line.
 # Arguments: the halfpipe binary and a scratch folder.
 set -euo pipefail
 bin="$1"
@@ -28,6 +29,25 @@ done
 window broken --content "$work/content"
 grep -qF "No level could be loaded; the game shows its error screen." "$work/broken.txt" ||
     { echo "FAIL: no error-screen line in the log"; exit 1; }
+
+# The display goes away under a running game (the X server quits): the game says so and ends, instead of
+# hanging for ever in the display library's exit.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+DISPLAY=":$(cat "$work/display")" "$bin" --window 540x960 --seconds 60 --data-dir "$work/data-lost" \
+    --log "$work/lost.txt" 2>/dev/null &
+gpid=$!
+for _ in $(seq 100); do grep -q "Load Level" "$work/lost.txt" 2>/dev/null && break; sleep 0.1; done
+kill "$xpid"
+( sleep 20 && kill -9 "$gpid" ) >/dev/null 2>&1 &
+watchdog=$!
+rc=0
+wait "$gpid" || rc=$?
+kill "$watchdog" 2>/dev/null || true
+[[ $rc == 1 ]] || { echo "FAIL: the game ended with $rc after its display went away (1 expected; 137: it hung)"; exit 1; }
+grep -qF "ERROR: Window: the display connection was lost; quitting" "$work/lost.txt" ||
+    { echo "FAIL: no line about the lost display in the log"; exit 1; }
 
 python3 - "$work" "$here" <<'PY'
 import sys
