@@ -40,6 +40,9 @@ constexpr float kMaxShadowReach = 40.0f;
 // The sun's glow in the sky fades out over rays this far (a sine) below the horizon, so that lower down
 // the sky is just the fog's colour.
 constexpr float kHorizonFade = 0.02f;
+// The sky's grid: its colour is worked out at the corners of these cells (rows are what the gradient needs).
+constexpr int kSkyColumns = 4;
+constexpr int kSkyRows = 12;
 // Large meshes are kept as runs of this many indices (unless they bring runs of their own, as the course
 // does), each culled and shadowed on its own.
 constexpr size_t kChunkIndices = 3 * 1024;
@@ -255,15 +258,7 @@ public:
         glEnableVertexAttribArray(4);
         glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                               reinterpret_cast<void*>(offsetof(UiVertex, color)));
-        glGenVertexArrays(1, &skyVao_);
-        glGenBuffers(1, &skyVbo_);
-        glBindVertexArray(skyVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
-        glBindVertexArray(0);
+        CreateSkyGrid();
         glGenBuffers(1, &samplesBuffer_);
         glBindBuffer(GL_UNIFORM_BUFFER, samplesBuffer_);
         glBufferData(GL_UNIFORM_BUFFER, kMaxBlurSamples * sizeof(Vector4), nullptr, GL_DYNAMIC_DRAW);
@@ -281,6 +276,7 @@ public:
         glDeleteBuffers(1, &uiVbo_);
         glDeleteVertexArrays(1, &uiVao_);
         glDeleteBuffers(1, &skyVbo_);
+        glDeleteBuffers(1, &skyIbo_);
         glDeleteVertexArrays(1, &skyVao_);
         for (Program* p : {&lit_[0][0], &lit_[0][1], &lit_[0][2], &lit_[1][0], &lit_[1][1], &lit_[1][2], &unlit_[0],
                            &unlit_[1], &sky_, &depth_, &ui_, &blur_})
@@ -820,9 +816,38 @@ private:
         return true;
     }
 
-    // One triangle over the whole view at the far plane; each corner carries its world direction. Below
-    // the horizon the sky is the fog's colour the camera cleared to, so only the rows that can show more
-    // are drawn (a depth-tested pixel costs a software rasteriser nearly as much as a shaded one).
+    // The sky's grid, from 0 to 1 both ways; each draw stretches it over the rows that can show sky.
+    void CreateSkyGrid() {
+        std::vector<float> corners;
+        for (int row = 0; row <= kSkyRows; ++row)
+            for (int column = 0; column <= kSkyColumns; ++column)
+                corners.insert(corners.end(),
+                               {static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows});
+        std::vector<uint16_t> indices;
+        for (int row = 0; row < kSkyRows; ++row)
+            for (int column = 0; column < kSkyColumns; ++column) {
+                const auto at = [](int r, int c) { return static_cast<uint16_t>(r * (kSkyColumns + 1) + c); };
+                indices.insert(indices.end(), {at(row, column), at(row, column + 1), at(row + 1, column),
+                                               at(row + 1, column), at(row, column + 1), at(row + 1, column + 1)});
+            }
+        glGenVertexArrays(1, &skyVao_);
+        glGenBuffers(1, &skyVbo_);
+        glGenBuffers(1, &skyIbo_);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+    }
+
+    // The sky's grid over the rows that can show it, at the far plane. Below the horizon the sky is the
+    // fog's colour the camera cleared to, so only the rows that can show more are drawn (a depth-tested
+    // pixel costs a software rasteriser nearly as much as a shaded one).
     void DrawSky(const Matrix4x4& viewProj, const SceneLighting& lighting, int w, int h) {
         Matrix4x4 inv = viewProj.inverse();
         auto direction = [&](float x, float y) {
@@ -830,18 +855,15 @@ private:
         };
         PixelRect sky = RaysAbove(direction, -kHorizonFade, w, h);
         if (sky.empty()) return;
-        const float clip[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
-        float vertices[15];
-        for (int i = 0; i < 3; ++i) {
-            Vector3 d = direction(clip[i][0], clip[i][1]);
-            float* out = vertices + i * 5;
-            out[0] = clip[i][0];
-            out[1] = clip[i][1];
-            out[2] = d.x;
-            out[3] = d.y;
-            out[4] = d.z;
-        }
+        // A view direction is affine in the screen position: centre + x · right + y · up.
+        const Vector3 centre = direction(0, 0), right = direction(1, 0) - centre, up = direction(0, 1) - centre;
+        const float rays[9] = {right.x, right.y, right.z, up.x, up.y, up.z, centre.x, centre.y, centre.z};
         sky_.Use();
+        glUniformMatrix3fv(sky_.Loc("uRays"), 1, GL_FALSE, rays);
+        const auto toClip = [](int pixel, int size) {
+            return 2.0f * static_cast<float>(pixel) / static_cast<float>(size) - 1.0f;
+        };
+        glUniform4f(sky_.Loc("uRect"), toClip(sky.x0, w), toClip(sky.y0, h), toClip(sky.x1, w), toClip(sky.y1, h));
         sky_.Rgb("uZenith", lighting.sky);
         sky_.Rgb("uHorizon", lighting.fog.color);
         sky_.Vec3("uSunDir", -lighting.light.direction.normalized());
@@ -850,12 +872,7 @@ private:
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(skyVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(sky.x0, sky.y0, sky.x1 - sky.x0, sky.y1 - sky.y0);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glDisable(GL_SCISSOR_TEST);
+        glDrawElements(GL_TRIANGLES, kSkyRows * kSkyColumns * 6, GL_UNSIGNED_SHORT, nullptr);
         glBindVertexArray(0);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
@@ -1092,7 +1109,7 @@ private:
     // By [with a base map][without the shadow map, with one cascade, with two]; the course's by the latter.
     Program lit_[2][3], course_[CourseParts::kCount][3], unlit_[2], sky_, depth_, ui_, blur_;
     GLuint uiVao_ = 0, uiVbo_ = 0, samplesBuffer_ = 0;
-    GLuint skyVao_ = 0, skyVbo_ = 0;
+    GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
     // What the shadow map holds: drawn in which frame, for which casters and light matrices.
     struct ShadowKey {
         uint64_t frame = 0;

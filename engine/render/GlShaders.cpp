@@ -269,37 +269,39 @@ void main() {
 )";
 
 // The sky behind everything: drawn after the opaque objects at the far plane, so only pixels nothing
-// covered are shaded. Each corner carries its view direction; the gradient runs from the horizon colour
-// (the fog's, so the far course melts into it) to the zenith, with a glow around the sun that fades out
-// just below the horizon.
+// covered are shaded, as a grid over the rows that can show sky, coloured at its corners: the gradient and
+// the glow change slowly over the screen, and a pixel then only takes its colour. `uRays` turns a corner's
+// position on the screen into its view direction. The gradient runs from the horizon colour (the fog's, so
+// the far course melts into it) to the zenith, with a glow around the sun that fades out just below the
+// horizon.
 const char* const kSkyVertex = R"(
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec3 aDirection;
-out vec3 vDirection;
-void main() {
-    vDirection = aDirection;
-    gl_Position = vec4(aPosition, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(
-in vec3 vDirection;
-out vec4 fragColor;
+layout(location = 0) in vec2 aGrid; // 0..1 across the grid
+uniform vec4 uRect;                 // the grid's corners on the screen: min x, min y, max x, max y
+uniform mat3 uRays;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uHorizonFade;
+out vec3 vColor;
 void main() {
-    vec3 d = normalize(vDirection);
+    vec2 position = mix(uRect.xy, uRect.zw, aGrid);
+    vec3 d = normalize(uRays * vec3(position, 1.0));
     float up = clamp(d.y, 0.0, 1.0);
     vec3 color = mix(uHorizon, uZenith, sqrt(up));
     float sun = max(dot(d, uSunDir), 0.0) * clamp(d.y / uHorizonFade + 1.0, 0.0, 1.0);
     sun *= sun;
     sun *= sun;
     sun *= sun;
-    fragColor = vec4(color + uSunColor * (sun * 0.35), 1.0);
+    vColor = color + uSunColor * (sun * 0.35);
+    gl_Position = vec4(position, 1.0, 1.0);
 }
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* const kDepthVertex = R"(
