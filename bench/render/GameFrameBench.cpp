@@ -4,12 +4,16 @@
 // clear-only frame of RenderBench in the same run, with the time of each pass (measured on extra frames that
 // wait for the GPU after each pass, so they do not slow the timed ones), the process's CPU time per frame
 // and the wall time of the game's own step between frames (physics and level update, left out of the
-// timed figure), and the CPU time the frame takes on the game's own thread (submit_cpu_ms).
+// timed figure), and the CPU time the frame takes on the game's own thread (submit_cpu_ms). With
+// HP_BENCH_FRAMES=DIR each course's last frame is written to DIR/<course>.ppm.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +55,18 @@ double ThreadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The last frame as a binary PPM, top row first, so that two builds' pictures of the same frames can be
+// compared pixel for pixel.
+void WriteFrame(RenderDevice& device, const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!device.ReadScreen(rgba, w, h)) return;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (size_t i = 0; i < rgba.size(); i += 4) out.write(reinterpret_cast<const char*>(&rgba[i]), 3);
+    if (!out) Log::Error("cannot write the frame " + path);
 }
 
 struct GameView {
@@ -145,6 +161,8 @@ void BM_GameFrame(benchmark::State& state, const char* levelName) {
         sum.resolve += t.resolve;
     }
     device.SetPassTiming(false);
+    if (const char* dir = std::getenv("HP_BENCH_FRAMES"))
+        WriteFrame(device, std::string(dir) + "/" + levelName + ".ppm");
     state.counters["shadow_ms"] = sum.shadow / kTimedFrames;
     state.counters["opaque_ms"] = sum.opaque / kTimedFrames;
     state.counters["ui_ms"] = sum.ui / kTimedFrames;

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "engine/render/CourseParts.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenRegion.h"
@@ -39,6 +40,9 @@ constexpr float kMaxShadowReach = 40.0f;
 // The sun's glow in the sky fades out over rays this far (a sine) below the horizon, so that lower down
 // the sky is just the fog's colour.
 constexpr float kHorizonFade = 0.02f;
+// The sky's grid: its colour is worked out at the corners of these cells (rows are what the gradient needs).
+constexpr int kSkyColumns = 4;
+constexpr int kSkyRows = 12;
 // Large meshes are kept as runs of this many indices (unless they bring runs of their own, as the course
 // does), each culled and shadowed on its own.
 constexpr size_t kChunkIndices = 3 * 1024;
@@ -53,16 +57,20 @@ struct GlMesh {
     uint64_t version = 0;
     GLuint vao = 0, buffers[6] = {};
     GLenum indexType = GL_UNSIGNED_SHORT;
-    struct Indices {
-        size_t offset = 0; // bytes into the index buffer
-        GLsizei count = 0;
-        float error = 0; // how far the fine surface strays from these triangles (the mesh's units)
-    };
-    // A run of a sub-mesh's triangles, in their order, with the box around them and coarser lists over the
-    // same surface (each level's lists follow one another in the buffer, so same-level neighbours join).
-    struct Chunk {
+    struct Span {
         size_t offset = 0; // bytes into the index buffer
         GLsizei count = 0; // indices
+    };
+    // A chunk's triangles at one level of detail, by the parts of the course's paint; a chunk that is not
+    // split holds them all in the edge part, whose program paints the whole pattern.
+    struct Indices {
+        Span paint[CourseParts::kCount];
+        float error = 0; // how far the fine surface strays from these triangles (the mesh's units)
+    };
+    // A run of a sub-mesh's triangles, with the box around them and coarser lists over the same surface
+    // (each level's lists follow one another in the buffer part by part, so same-level neighbours join).
+    struct Chunk {
+        Indices fine;
         Bounds bounds;
         std::vector<Indices> coarser;
     };
@@ -203,6 +211,15 @@ struct Target {
     }
 };
 
+// Where part `paint` of the course's paint lies in a run's list; a list not split into parts is all edge.
+std::pair<size_t, size_t> PaintRange(const MeshRun::Level& level, int paint) {
+    const std::vector<int>& ends = level.partEnds;
+    if (ends.empty()) return {0, paint == CourseParts::kEdge ? level.triangles.size() : 0};
+    if (paint >= static_cast<int>(ends.size())) return {0, 0};
+    const auto p = static_cast<size_t>(paint);
+    return {p == 0 ? 0 : static_cast<size_t>(ends[p - 1]), static_cast<size_t>(ends[p])};
+}
+
 // How a chunk of an opaque item is drawn: not at all (out of view), without or with the shadow map, or both.
 enum class Part : uint8_t { Hidden, Plain, Shadowed, Both };
 
@@ -216,9 +233,12 @@ public:
                 lit_[map][shadowed] =
                     Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon,
                             ((map ? "#define BASE_MAP\n" : "") + shadows[shadowed]).c_str());
-        for (int shadowed = 0; shadowed < 3; ++shadowed)
-            course_[shadowed] = Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course",
-                                        GlShaders::kLightingCommon, ("#define COURSE\n" + shadows[shadowed]).c_str());
+        const char* paints[CourseParts::kCount] = {"#define FLOOR_PAINT\n", "", "#define WALL_PAINT\n"};
+        for (int paint = 0; paint < CourseParts::kCount; ++paint)
+            for (int shadowed = 0; shadowed < 3; ++shadowed)
+                course_[paint][shadowed] =
+                    Program(GlShaders::kMeshVertex, GlShaders::kCourseFragment, "Course", GlShaders::kLightingCommon,
+                            (std::string("#define COURSE\n") + paints[paint] + shadows[shadowed]).c_str());
         sky_ = Program(GlShaders::kSkyVertex, GlShaders::kSkyFragment, "Sky");
         unlit_[0] = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit");
         unlit_[1] = Program(GlShaders::kMeshVertex, GlShaders::kUnlitFragment, "Unlit", nullptr, "#define BASE_MAP\n");
@@ -238,15 +258,7 @@ public:
         glEnableVertexAttribArray(4);
         glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                               reinterpret_cast<void*>(offsetof(UiVertex, color)));
-        glGenVertexArrays(1, &skyVao_);
-        glGenBuffers(1, &skyVbo_);
-        glBindVertexArray(skyVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
-        glBindVertexArray(0);
+        CreateSkyGrid();
         glGenBuffers(1, &samplesBuffer_);
         glBindBuffer(GL_UNIFORM_BUFFER, samplesBuffer_);
         glBufferData(GL_UNIFORM_BUFFER, kMaxBlurSamples * sizeof(Vector4), nullptr, GL_DYNAMIC_DRAW);
@@ -264,10 +276,13 @@ public:
         glDeleteBuffers(1, &uiVbo_);
         glDeleteVertexArrays(1, &uiVao_);
         glDeleteBuffers(1, &skyVbo_);
+        glDeleteBuffers(1, &skyIbo_);
         glDeleteVertexArrays(1, &skyVao_);
-        for (Program* p : {&lit_[0][0], &lit_[0][1], &lit_[0][2], &lit_[1][0], &lit_[1][1], &lit_[1][2], &course_[0],
-                           &course_[1], &course_[2], &unlit_[0], &unlit_[1], &sky_, &depth_, &ui_, &blur_})
+        for (Program* p : {&lit_[0][0], &lit_[0][1], &lit_[0][2], &lit_[1][0], &lit_[1][1], &lit_[1][2], &unlit_[0],
+                           &unlit_[1], &sky_, &depth_, &ui_, &blur_})
             glDeleteProgram(p->id());
+        for (auto& paint : course_)
+            for (Program& p : paint) glDeleteProgram(p.id());
     }
 
     void SetPassTiming(bool on) override { timing_ = on; }
@@ -612,7 +627,7 @@ private:
         bool mayShadow = cascades > 0 && item.receiveShadows && !shadowPixels_.empty();
         parts_.assign(sub.chunks.size(), Part::Hidden);
         levels_.assign(sub.chunks.size(), {});
-        bool shadowed = false, plain = false;
+        bool shadowed = false, plain = false, painted[CourseParts::kCount] = {};
         // Pixels a unit of the mesh covers one world unit ahead of the camera (at any distance in an
         // orthographic view).
         float modelScale = std::max({Vector3(item.model(0, 0), item.model(1, 0), item.model(2, 0)).magnitude(),
@@ -625,7 +640,7 @@ private:
             BoxCorners(chunk.bounds, item.model, corners);
             PixelRect pixels = ProjectHull(std::vector<Vector3>(corners, corners + 8), viewProj, w, h);
             if (pixels.empty()) continue;
-            levels_[c] = {chunk.offset, chunk.count, 0};
+            levels_[c] = chunk.fine;
             if (!chunk.coarser.empty()) {
                 float nearest = 1e30f;
                 for (const Vector3& corner : corners)
@@ -642,26 +657,31 @@ private:
                 part = shadowPixels_.Contains(pixels) ? Part::Shadowed : Part::Both;
             shadowed = shadowed || part != Part::Plain;
             plain = plain || part != Part::Shadowed;
+            for (int paint = 0; paint < CourseParts::kCount; ++paint)
+                painted[paint] = painted[paint] || levels_[c].paint[paint].count > 0;
         }
-        if (shadowed && UseMaterial(item, v, viewProj, lighting, cascades, shadow, cascadeFar)) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(shadowPixels_.x0, shadowPixels_.y0, shadowPixels_.x1 - shadowPixels_.x0,
-                      shadowPixels_.y1 - shadowPixels_.y0);
-            DrawChunks(m, sub, {Part::Shadowed, Part::Both});
-            glDisable(GL_SCISSOR_TEST);
-        }
-        if (plain && UseMaterial(item, v, viewProj, lighting, 0, shadow, cascadeFar)) {
-            DrawChunks(m, sub, {Part::Plain, Part::Plain});
-            glDepthFunc(GL_LESS);
-            DrawChunks(m, sub, {Part::Both, Part::Both});
-            glDepthFunc(GL_LEQUAL);
+        for (int paint = 0; paint < CourseParts::kCount; ++paint) {
+            if (!painted[paint]) continue;
+            if (shadowed && UseMaterial(item, v, viewProj, lighting, cascades, shadow, cascadeFar, paint)) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(shadowPixels_.x0, shadowPixels_.y0, shadowPixels_.x1 - shadowPixels_.x0,
+                          shadowPixels_.y1 - shadowPixels_.y0);
+                DrawChunks(m, sub, {Part::Shadowed, Part::Both}, paint);
+                glDisable(GL_SCISSOR_TEST);
+            }
+            if (plain && UseMaterial(item, v, viewProj, lighting, 0, shadow, cascadeFar, paint)) {
+                DrawChunks(m, sub, {Part::Plain, Part::Plain}, paint);
+                glDepthFunc(GL_LESS);
+                DrawChunks(m, sub, {Part::Both, Part::Both}, paint);
+                glDepthFunc(GL_LEQUAL);
+            }
         }
         glBindVertexArray(0);
     }
 
-    // The chunks whose part is one of `wanted`, each at its level of detail; neighbours that follow one
-    // another in the index buffer in one call.
-    void DrawChunks(const GlMesh& m, const GlMesh::SubMesh& sub, std::initializer_list<Part> wanted) {
+    // The triangles in part `paint` of the chunks whose part is one of `wanted`, each at its level of detail;
+    // neighbours that follow one another in the index buffer in one call.
+    void DrawChunks(const GlMesh& m, const GlMesh::SubMesh& sub, std::initializer_list<Part> wanted, int paint) {
         glBindVertexArray(m.vao);
         size_t indexBytes = m.indexType == GL_UNSIGNED_INT ? 4 : 2;
         auto matches = [&](size_t c) { return std::find(wanted.begin(), wanted.end(), parts_[c]) != wanted.end(); };
@@ -670,13 +690,13 @@ private:
                 ++c;
                 continue;
             }
-            size_t offset = levels_[c].offset;
+            size_t offset = levels_[c].paint[paint].offset;
             GLsizei count = 0;
             for (; c < sub.chunks.size() && matches(c) &&
-                   levels_[c].offset == offset + static_cast<size_t>(count) * indexBytes;
+                   levels_[c].paint[paint].offset == offset + static_cast<size_t>(count) * indexBytes;
                  ++c)
-                count += levels_[c].count;
-            glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
+                count += levels_[c].paint[paint].count;
+            if (count > 0) glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
         }
     }
 
@@ -724,10 +744,11 @@ private:
     }
 
     // Puts the program of the item's material in use with its uniforms (the shadow map's with cascades
-    // above 0); false for materials that belong on canvases.
+    // above 0; for the course, the program of the part of its paint); false for materials that belong on
+    // canvases.
     bool UseMaterial(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj,
                      const SceneLighting& lighting, int cascades, const Matrix4x4 (&shadow)[2],
-                     const float (&cascadeFar)[2]) {
+                     const float (&cascadeFar)[2], int paint = CourseParts::kEdge) {
         const Material& mat = *item.material;
         bool course = mat.shader() == Shaders::Course;
         bool lit = course || mat.shader() == Shaders::Lit;
@@ -735,7 +756,7 @@ private:
         int shadowed = lit && cascades > 0 ? (cascades > 1 ? 2 : 1) : 0;
         const Texture* baseMap = course ? nullptr : mat.GetTexture("_BaseMap").get();
         int map = baseMap ? 1 : 0;
-        Program& p = course ? course_[shadowed] : lit ? lit_[map][shadowed] : unlit_[map];
+        Program& p = course ? course_[paint][shadowed] : lit ? lit_[map][shadowed] : unlit_[map];
         p.Use();
         p.Mat4("uModel", item.model);
         p.Mat4("uViewProj", viewProj);
@@ -795,9 +816,38 @@ private:
         return true;
     }
 
-    // One triangle over the whole view at the far plane; each corner carries its world direction. Below
-    // the horizon the sky is the fog's colour the camera cleared to, so only the rows that can show more
-    // are drawn (a depth-tested pixel costs a software rasteriser nearly as much as a shaded one).
+    // The sky's grid, from 0 to 1 both ways; each draw stretches it over the rows that can show sky.
+    void CreateSkyGrid() {
+        std::vector<float> corners;
+        for (int row = 0; row <= kSkyRows; ++row)
+            for (int column = 0; column <= kSkyColumns; ++column)
+                corners.insert(corners.end(),
+                               {static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows});
+        std::vector<uint16_t> indices;
+        for (int row = 0; row < kSkyRows; ++row)
+            for (int column = 0; column < kSkyColumns; ++column) {
+                const auto at = [](int r, int c) { return static_cast<uint16_t>(r * (kSkyColumns + 1) + c); };
+                indices.insert(indices.end(), {at(row, column), at(row, column + 1), at(row + 1, column),
+                                               at(row + 1, column), at(row, column + 1), at(row + 1, column + 1)});
+            }
+        glGenVertexArrays(1, &skyVao_);
+        glGenBuffers(1, &skyVbo_);
+        glGenBuffers(1, &skyIbo_);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+    }
+
+    // The sky's grid over the rows that can show it, at the far plane. Below the horizon the sky is the
+    // fog's colour the camera cleared to, so only the rows that can show more are drawn (a depth-tested
+    // pixel costs a software rasteriser nearly as much as a shaded one).
     void DrawSky(const Matrix4x4& viewProj, const SceneLighting& lighting, int w, int h) {
         Matrix4x4 inv = viewProj.inverse();
         auto direction = [&](float x, float y) {
@@ -805,18 +855,15 @@ private:
         };
         PixelRect sky = RaysAbove(direction, -kHorizonFade, w, h);
         if (sky.empty()) return;
-        const float clip[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
-        float vertices[15];
-        for (int i = 0; i < 3; ++i) {
-            Vector3 d = direction(clip[i][0], clip[i][1]);
-            float* out = vertices + i * 5;
-            out[0] = clip[i][0];
-            out[1] = clip[i][1];
-            out[2] = d.x;
-            out[3] = d.y;
-            out[4] = d.z;
-        }
+        // A view direction is affine in the screen position: centre + x · right + y · up.
+        const Vector3 centre = direction(0, 0), right = direction(1, 0) - centre, up = direction(0, 1) - centre;
+        const float rays[9] = {right.x, right.y, right.z, up.x, up.y, up.z, centre.x, centre.y, centre.z};
         sky_.Use();
+        glUniformMatrix3fv(sky_.Loc("uRays"), 1, GL_FALSE, rays);
+        const auto toClip = [](int pixel, int size) {
+            return 2.0f * static_cast<float>(pixel) / static_cast<float>(size) - 1.0f;
+        };
+        glUniform4f(sky_.Loc("uRect"), toClip(sky.x0, w), toClip(sky.y0, h), toClip(sky.x1, w), toClip(sky.y1, h));
         sky_.Rgb("uZenith", lighting.sky);
         sky_.Rgb("uHorizon", lighting.fog.color);
         sky_.Vec3("uSunDir", -lighting.light.direction.normalized());
@@ -825,12 +872,7 @@ private:
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(skyVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(sky.x0, sky.y0, sky.x1 - sky.x0, sky.y1 - sky.y0);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glDisable(GL_SCISSOR_TEST);
+        glDrawElements(GL_TRIANGLES, kSkyRows * kSkyColumns * 6, GL_UNSIGNED_SHORT, nullptr);
         glBindVertexArray(0);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
@@ -928,8 +970,9 @@ private:
         gm.subMeshes.clear();
         size_t indexBytes = wide ? 4 : 2;
         const std::vector<Vector3>& positions = mesh.vertices();
-        auto append = [&](const std::vector<int>& indices) {
-            for (int i : indices) {
+        auto append = [&](const int* begin, const int* end) {
+            for (const int* it = begin; it != end; ++it) {
+                const int i = *it;
                 if (wide) {
                     auto v = static_cast<uint32_t>(i);
                     bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
@@ -947,8 +990,7 @@ private:
             sub.count = static_cast<GLsizei>(tris.size());
             auto addChunk = [&](size_t first, size_t count) {
                 GlMesh::Chunk& chunk = sub.chunks.emplace_back();
-                chunk.offset = sub.offset + first * indexBytes;
-                chunk.count = static_cast<GLsizei>(count);
+                chunk.fine.paint[CourseParts::kEdge] = {sub.offset + first * indexBytes, static_cast<GLsizei>(count)};
                 if (count == 0) return;
                 Vector3 lo = positions[static_cast<size_t>(tris[first])], hi = lo;
                 for (size_t k = first; k < first + count; ++k) {
@@ -963,17 +1005,30 @@ private:
             else
                 for (const MeshRun& run : runs)
                     addChunk(static_cast<size_t>(run.firstIndex), static_cast<size_t>(run.indexCount));
-            append(tris);
+            append(tris.data(), tris.data() + tris.size());
+            // The regrouped fine lists, then each coarser level, part by part and run after run, so that
+            // neighbours at the same level join in one call.
+            auto appendPart = [&](const MeshRun::Level& level, int paint, GlMesh::Indices& indices) {
+                auto [first, end] = PaintRange(level, paint);
+                indices.paint[paint] = {bytes.size(), static_cast<GLsizei>(end - first)};
+                indices.error = level.error;
+                append(level.triangles.data() + first, level.triangles.data() + end);
+            };
+            for (size_t r = 0; r < runs.size(); ++r)
+                if (!runs[r].fine.triangles.empty()) sub.chunks[r].fine = {};
+            for (int paint = 0; paint < CourseParts::kCount; ++paint)
+                for (size_t r = 0; r < runs.size(); ++r)
+                    if (!runs[r].fine.triangles.empty()) appendPart(runs[r].fine, paint, sub.chunks[r].fine);
             size_t levels = 0;
-            for (const MeshRun& run : runs) levels = std::max(levels, run.coarser.size());
+            for (size_t r = 0; r < runs.size(); ++r) {
+                levels = std::max(levels, runs[r].coarser.size());
+                sub.chunks[r].coarser.resize(runs[r].coarser.size());
+            }
             for (size_t level = 0; level < levels; ++level)
-                for (size_t r = 0; r < runs.size(); ++r) {
-                    if (level >= runs[r].coarser.size()) continue;
-                    const MeshRun::Coarse& coarse = runs[r].coarser[level];
-                    sub.chunks[r].coarser.push_back(
-                        {bytes.size(), static_cast<GLsizei>(coarse.triangles.size()), coarse.error});
-                    append(coarse.triangles);
-                }
+                for (int paint = 0; paint < CourseParts::kCount; ++paint)
+                    for (size_t r = 0; r < runs.size(); ++r)
+                        if (level < runs[r].coarser.size())
+                            appendPart(runs[r].coarser[level], paint, sub.chunks[r].coarser[level]);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.buffers[5]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
@@ -1052,9 +1107,9 @@ private:
     }
 
     // By [with a base map][without the shadow map, with one cascade, with two]; the course's by the latter.
-    Program lit_[2][3], course_[3], unlit_[2], sky_, depth_, ui_, blur_;
+    Program lit_[2][3], course_[CourseParts::kCount][3], unlit_[2], sky_, depth_, ui_, blur_;
     GLuint uiVao_ = 0, uiVbo_ = 0, samplesBuffer_ = 0;
-    GLuint skyVao_ = 0, skyVbo_ = 0;
+    GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
     // What the shadow map holds: drawn in which frame, for which casters and light matrices.
     struct ShadowKey {
         uint64_t frame = 0;

@@ -182,7 +182,10 @@ void main() {
 // The course: a matte surface painted from its texture coordinates (x metres across from the centre line,
 // y metres along the route) and its vertex colour (red 0 at the left lip, 1 at the right lip). The floor
 // carries dashed lane lines, the walls bands across the route that stream past at speed, the lips a band
-// of their own. Lines are widened by their screen footprint so that they fade instead of shimmering.
+// of their own. Lines are widened by their screen footprint so that they fade instead of shimmering. Built
+// whole (the edge between floor and wall, and anything not split into parts), for the floor only
+// (FLOOR_PAINT) and for the walls only (WALL_PAINT); each part's program paints its pixels as the whole one
+// would.
 const char* const kCourseFragment = R"(
 #ifdef SHADOWS
 in vec3 vAmbientLight;
@@ -201,27 +204,41 @@ float Line(float d, float halfWidth, float inverseFootprint) {
     return clamp((halfWidth - d) * inverseFootprint * 0.5 + 0.5, 0.0, 1.0);
 }
 
+// Dashed lane lines along the floor, the centre line among them.
+float Lane(float footprintAcross) {
+    float across = abs(fract(vUv.x * uPatternInverse.x + 0.5) - 0.5) * uPattern.x;
+    return Line(across, 0.08, 1.0 / footprintAcross) * step(0.45, fract(vUv.y * uPatternInverse.y));
+}
+
+// Bands across the walls, alternately lighter and darker: 1 on a light band, 0 on a dark one.
+float Band(float footprintAlong) {
+    float band = abs(fract(vUv.y * uPatternInverse.z) - 0.5) * 2.0;
+    return clamp((band - 0.5) * uPattern.z / footprintAlong * 0.5 + 0.5, 0.0, 1.0);
+}
+
+float Lip(float side, float inverseFs) { return clamp((side - 1.0 + uPattern.w) * inverseFs * 0.5 + 0.5, 0.0, 1.0); }
+
 void main() {
     float side = abs(vColor.r - 0.5) * 2.0; // 0 on the centre line, 1 at a lip
+#if defined(FLOOR_PAINT)
+    vec3 albedo = mix(uBaseColor.rgb, uLineColor, 0.9 * Lane(max(fwidth(vUv.x), 1e-5)));
+#elif defined(WALL_PAINT)
+    float inverseFs = 1.0 / max(fwidth(side), 1e-5);
+    vec3 albedo = uWallColor * (1.0 - 0.12 * Band(max(fwidth(vUv.y), 1e-5)));
+    albedo = mix(albedo, uLipColor, Lip(side, inverseFs));
+#else
     float fs = max(fwidth(side), 1e-5);
     vec2 fuv = max(fwidth(vUv), vec2(1e-5));
     float inverseFs = 1.0 / fs;
     float wall = smoothstep(0.34, 0.38, side);
-    float lip = clamp((side - 1.0 + uPattern.w) * inverseFs * 0.5 + 0.5, 0.0, 1.0);
-
-    // Dashed lane lines along the floor, the centre line among them.
-    float across = abs(fract(vUv.x * uPatternInverse.x + 0.5) - 0.5) * uPattern.x;
-    float lane = Line(across, 0.08, 1.0 / fuv.x) * step(0.45, fract(vUv.y * uPatternInverse.y)) * (1.0 - wall);
+    float lane = Lane(fuv.x) * (1.0 - wall);
     // The floor's edge line where it turns into the wall.
     float edge = Line(abs(side - 0.36), 0.012, inverseFs);
-    // Bands across the walls, alternately lighter and darker.
-    float band = abs(fract(vUv.y * uPatternInverse.z) - 0.5) * 2.0;
-    float bandEdge = clamp((band - 0.5) * uPattern.z / fuv.y * 0.5 + 0.5, 0.0, 1.0);
-    float shade = 1.0 - 0.12 * bandEdge * wall;
-
+    float shade = 1.0 - 0.12 * Band(fuv.y) * wall;
     vec3 albedo = mix(uBaseColor.rgb, uWallColor, wall) * shade;
     albedo = mix(albedo, uLineColor, 0.9 * max(lane, edge));
-    albedo = mix(albedo, uLipColor, lip);
+    albedo = mix(albedo, uLipColor, Lip(side, inverseFs));
+#endif
 #ifdef SHADOWS
     vec3 light = vAmbientLight + vSunLight * ShadowFactor();
 #else
@@ -252,37 +269,39 @@ void main() {
 )";
 
 // The sky behind everything: drawn after the opaque objects at the far plane, so only pixels nothing
-// covered are shaded. Each corner carries its view direction; the gradient runs from the horizon colour
-// (the fog's, so the far course melts into it) to the zenith, with a glow around the sun that fades out
-// just below the horizon.
+// covered are shaded, as a grid over the rows that can show sky, coloured at its corners: the gradient and
+// the glow change slowly over the screen, and a pixel then only takes its colour. `uRays` turns a corner's
+// position on the screen into its view direction. The gradient runs from the horizon colour (the fog's, so
+// the far course melts into it) to the zenith, with a glow around the sun that fades out just below the
+// horizon.
 const char* const kSkyVertex = R"(
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec3 aDirection;
-out vec3 vDirection;
-void main() {
-    vDirection = aDirection;
-    gl_Position = vec4(aPosition, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(
-in vec3 vDirection;
-out vec4 fragColor;
+layout(location = 0) in vec2 aGrid; // 0..1 across the grid
+uniform vec4 uRect;                 // the grid's corners on the screen: min x, min y, max x, max y
+uniform mat3 uRays;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uHorizonFade;
+out vec3 vColor;
 void main() {
-    vec3 d = normalize(vDirection);
+    vec2 position = mix(uRect.xy, uRect.zw, aGrid);
+    vec3 d = normalize(uRays * vec3(position, 1.0));
     float up = clamp(d.y, 0.0, 1.0);
     vec3 color = mix(uHorizon, uZenith, sqrt(up));
     float sun = max(dot(d, uSunDir), 0.0) * clamp(d.y / uHorizonFade + 1.0, 0.0, 1.0);
     sun *= sun;
     sun *= sun;
     sun *= sun;
-    fragColor = vec4(color + uSunColor * (sun * 0.35), 1.0);
+    vColor = color + uSunColor * (sun * 0.35);
+    gl_Position = vec4(position, 1.0, 1.0);
 }
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* const kDepthVertex = R"(

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/render/CourseParts.h"
+
 namespace engine {
 
 namespace {
@@ -95,6 +97,30 @@ const std::vector<int>& Mesh::GetTriangles(int subMesh) const {
     return subMeshes_[static_cast<size_t>(subMesh)];
 }
 
+void Mesh::CheckLevel(const MeshRun::Level& level) const {
+    if (level.triangles.size() % 3 != 0)
+        throw std::invalid_argument("Mesh \"" + name + "\": a run's list is not made of triangles");
+    for (int i : level.triangles)
+        if (i < 0 || i >= vertexCount())
+            throw std::out_of_range("Mesh \"" + name + "\": run index " + std::to_string(i) + " is out of range for " +
+                                    std::to_string(vertexCount()) + " vertices");
+    if (level.partEnds.size() > static_cast<size_t>(CourseParts::kCount))
+        throw std::invalid_argument("Mesh \"" + name + "\": a run's list comes in " +
+                                    std::to_string(level.partEnds.size()) + " parts, more than the " +
+                                    std::to_string(CourseParts::kCount) + " a material paints");
+    int previous = 0;
+    for (int end : level.partEnds) {
+        if (end < previous || end % 3 != 0 || static_cast<size_t>(end) > level.triangles.size())
+            throw std::invalid_argument("Mesh \"" + name + "\": a run's part ends at index " + std::to_string(end) +
+                                        " after " + std::to_string(previous) + " of " +
+                                        std::to_string(level.triangles.size()));
+        previous = end;
+    }
+    if (!level.partEnds.empty() && static_cast<size_t>(previous) != level.triangles.size())
+        throw std::invalid_argument("Mesh \"" + name + "\": a run's parts hold " + std::to_string(previous) +
+                                    " of its " + std::to_string(level.triangles.size()) + " indices");
+}
+
 void Mesh::SetRuns(std::vector<MeshRun> runs, int subMesh) {
     const std::vector<int>& tris = GetTriangles(subMesh);
     size_t next = 0; // where the next run must begin
@@ -107,14 +133,11 @@ void Mesh::SetRuns(std::vector<MeshRun> runs, int subMesh) {
                                     std::to_string(tris.size()) + " of sub-mesh " + std::to_string(subMesh));
         }
         next += static_cast<size_t>(run.indexCount);
-        for (const MeshRun::Coarse& coarse : run.coarser) {
-            if (coarse.triangles.size() % 3 != 0)
-                throw std::invalid_argument("Mesh \"" + name + "\": a coarse list is not made of triangles");
-            for (int i : coarse.triangles)
-                if (i < 0 || i >= vertexCount())
-                    throw std::out_of_range("Mesh \"" + name + "\": coarse index " + std::to_string(i) +
-                                            " is out of range for " + std::to_string(vertexCount()) + " vertices");
-        }
+        if (!run.fine.triangles.empty() && run.fine.triangles.size() != static_cast<size_t>(run.indexCount))
+            throw std::invalid_argument("Mesh \"" + name + "\": a run of " + std::to_string(run.indexCount) +
+                                        " indices comes regrouped as " + std::to_string(run.fine.triangles.size()));
+        CheckLevel(run.fine);
+        for (const MeshRun::Level& coarse : run.coarser) CheckLevel(coarse);
     }
     if (!runs.empty() && next != tris.size()) {
         throw std::out_of_range("Mesh \"" + name + "\": the runs hold " + std::to_string(next) + " of the " +

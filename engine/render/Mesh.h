@@ -17,15 +17,18 @@ enum class IndexFormat { UInt16, UInt32 };
 // the same surface for when the run is far away. Each coarse list says how far (in the mesh's units) the fine
 // surface strays from it at most; the renderer draws the coarsest list whose error stays under a fraction
 // of a pixel. Every list keeps the run's edges, so neighbouring runs drawn at different levels meet
-// without cracks.
+// without cracks. A list may come in parts, drawn one after another, each with its own program of the
+// material (see CourseParts.h); the run's own triangles then come regrouped as `fine`.
 struct MeshRun {
     int firstIndex = 0; // into the sub-mesh's triangles
     int indexCount = 0;
-    struct Coarse {
+    struct Level {
         std::vector<int> triangles;
         float error = 0;
+        std::vector<int> partEnds; // where each part of `triangles` ends, in order; none: one part
     };
-    std::vector<Coarse> coarser; // finest first
+    std::vector<Level> coarser; // finest first
+    Level fine;                 // empty: the run's triangles as they stand in the sub-mesh, in one part
 };
 
 class Mesh {
@@ -80,6 +83,7 @@ public:
 
 private:
     void Touch() { ++version_; }
+    void CheckLevel(const MeshRun::Level& level) const; // throws for a list that does not fit the mesh
 
     std::vector<Vector3> vertices_;
     std::vector<Vector3> normals_;

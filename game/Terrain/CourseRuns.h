@@ -1,7 +1,8 @@
 // The course's render runs: rows of the route's grid grouped into short runs, each with coarser versions
 // that skip rows along the route but keep every column and the run's first and last ring, so runs drawn at
 // different levels of detail meet without cracks. Only the picture uses them; the collider keeps the fine
-// grid.
+// grid. Each list comes in the parts of the course's paint (floor, edge, wall), so each part is drawn with
+// its own program.
 #pragma once
 
 #include <vector>

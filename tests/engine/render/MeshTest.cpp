@@ -36,6 +36,13 @@ TEST(MeshRunsTest, RunsMustHoldEveryTriangleOnceInOrder) {
         {"past the end", {{0, 15, {}}}, false},
         {"not whole triangles", {{0, 4, {}}, {4, 8, {}}}, false},
         {"a coarse index past the vertices", {{0, 12, {{{0, 3, 6}, 0.0f}}}}, false},
+        {"the run regrouped in two parts", {{0, 12, {}, {{1, 4, 2, 4, 5, 2, 0, 3, 1, 3, 4, 1}, 0.0f, {6, 12}}}}, true},
+        {"a coarse list in three parts, one empty", {{0, 12, {{{0, 3, 2, 3, 5, 2}, 0.1f, {3, 3, 6}}}}}, true},
+        {"regrouped with a triangle missing", {{0, 12, {}, {{1, 4, 2, 4, 5, 2, 0, 3, 1}, 0.0f, {}}}}, false},
+        {"parts that stop short of the list", {{0, 12, {{{0, 3, 2, 3, 5, 2}, 0.1f, {3}}}}}, false},
+        {"parts out of order", {{0, 12, {{{0, 3, 2, 3, 5, 2}, 0.1f, {6, 3}}}}}, false},
+        {"a part that splits a triangle", {{0, 12, {{{0, 3, 2, 3, 5, 2}, 0.1f, {4, 6}}}}}, false},
+        {"more parts than the course paints", {{0, 12, {{{0, 3, 2, 3, 5, 2}, 0.1f, {0, 0, 3, 6}}}}}, false},
     };
     for (const Case& c : cases) {
         Mesh mesh = TwoQuads();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/core/Random.h"
+#include "engine/render/CourseParts.h"
 #include "engine/scene/Scene.h"
 #include "tests/game/Terrain/CourseBuilder.h"
 #include "tests/support/LogCapture.h"
@@ -396,7 +397,7 @@ TEST_F(RouteTerrainTest, RenderRunsStopAtGapsAndTheirCoarseListsKeepTheRunsEdges
         const int bands = expectedRings[r][1] - expectedRings[r][0];
         ASSERT_FALSE(run.coarser.empty()) << r;
         EXPECT_EQ(RingsOf(run.coarser.back().triangles).size(), 2u) << r;
-        for (const engine::MeshRun::Coarse& coarse : run.coarser) {
+        for (const engine::MeshRun::Level& coarse : run.coarser) {
             EXPECT_LT(coarse.triangles.size(), own.size()) << r;
             EXPECT_EQ(coarse.triangles.size() % (6 * kCells), 0u) << r;
             // The first and last rings keep all their edges, so a neighbour at any level meets them.
@@ -419,3 +420,46 @@ TEST_F(RouteTerrainTest, CoarseRenderRunsOfACurveReportHowFarTheySkipTheBend) {
     for (size_t k = 0; k + 1 < run.coarser.size(); ++k) EXPECT_GT(run.coarser[k + 1].error, run.coarser[k].error) << k;
     EXPECT_GT(run.coarser.front().error, 0.0f);
 }
+
+namespace {
+
+// Every list of a run, its own regrouped one first, holds its triangles in the parts of the course's paint:
+// each triangle in the part that the side of its corners (read from the red the material reads) asks for, and
+// the regrouped list holds exactly the run's triangles.
+TEST_F(RouteTerrainTest, RenderRunsListTheirTrianglesByThePartOfTheCoursePaint) {
+    RouteTerrain* t = Start(Arc());
+    const std::vector<engine::Color32>& colors = t->mesh()->colors32();
+    const std::vector<int>& fine = t->mesh()->GetTriangles(0);
+    const auto side = [&](int i) { return std::fabs(colors[static_cast<size_t>(i)].r / 255.0f - 0.5f) * 2.0f; };
+    int painted[engine::CourseParts::kCount] = {};
+    for (const engine::MeshRun& run : t->mesh()->GetRuns(0)) {
+        std::multiset<int> own(fine.begin() + run.firstIndex, fine.begin() + run.firstIndex + run.indexCount);
+        EXPECT_EQ(std::multiset<int>(run.fine.triangles.begin(), run.fine.triangles.end()), own);
+        std::vector<const engine::MeshRun::Level*> levels = {&run.fine};
+        for (const engine::MeshRun::Level& coarse : run.coarser) levels.push_back(&coarse);
+        for (const engine::MeshRun::Level* level : levels) {
+            ASSERT_EQ(level->partEnds.size(), static_cast<size_t>(engine::CourseParts::kCount));
+            size_t begin = 0;
+            for (int part = 0; part < engine::CourseParts::kCount; ++part) {
+                const auto end = static_cast<size_t>(level->partEnds[static_cast<size_t>(part)]);
+                for (size_t k = begin; k < end; k += 3) {
+                    float lo = 1, hi = 0;
+                    for (size_t c = k; c < k + 3; ++c) {
+                        lo = std::min(lo, side(level->triangles[c]));
+                        hi = std::max(hi, side(level->triangles[c]));
+                    }
+                    // The red is rounded to a 255th, so a corner may read a little off its column's side.
+                    const float slack = 1.0f / 255;
+                    EXPECT_TRUE(engine::CourseParts::Of(lo + slack, hi - slack) == part ||
+                                engine::CourseParts::Of(lo - slack, hi + slack) == part)
+                        << "part " << part << " sides " << lo << ".." << hi;
+                    ++painted[part];
+                }
+                begin = end;
+            }
+        }
+    }
+    for (int part = 0; part < engine::CourseParts::kCount; ++part) EXPECT_GT(painted[part], 0) << part;
+}
+
+} // namespace
