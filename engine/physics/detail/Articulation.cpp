@@ -402,7 +402,7 @@ void PhysicsWorld::WriteBack(Articulation& a, const btQuaternion* rotations) {
         const Vector3 p = bt::V(LinkOrigin(*a.mb, s->link));
         const Quaternion r = bt::Q(rotations ? rotations[s->link + 1] : LinkRotation(*a.mb, s->link));
         if (s->link < 0)
-            s->body->transform()->SetPositionAndRotation(p, r);
+            s->body->transform()->SetBodyPose(p, r);
         else
             s->body->transform()->SetPositionAndRotationBelowSet(p, r);
     }

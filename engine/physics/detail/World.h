@@ -96,6 +96,7 @@ struct RigidbodySlot {
     ShapeSet shapes;
     ObjectTag tag;
     std::vector<ShapeKey> key;
+    bool keyed = false; // the key was taken (a body without colliders has an empty one)
     int layer = -1;
     uint64_t poseVersion = 0; // the transform's version when we last wrote or read it
     bool kinematicInWorld = false;
@@ -148,6 +149,13 @@ struct ColliderGroups {
     uint64_t generation = 0; // bumps on every regrouping
     // A regrouping may have made colliders parts of a body: the next sync takes them out of the world.
     bool leaversPending = true;
+};
+
+// What every shape key is made of besides each collider's own fields, as counters over the whole
+// process: while none of them moves, no key can have changed.
+struct ShapeStamp {
+    uint64_t colliders = 0, meshes = 0, placements = 0, scales = 0, structure = 0, layers = 0, groups = 0;
+    bool operator==(const ShapeStamp&) const = default;
 };
 
 // One touching contact point of a step, before the points are grouped into one report per collider pair.
@@ -214,8 +222,10 @@ struct PhysicsWorld {
     // Whether `key` still describes the colliders of `list` in `frame`, without building a new key.
     bool KeyMatches(std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) const;
     bool KeyMatches(ShapeKey& key, const Collider* c, Transform* frame) const;
-    // Transform::scaleVersion() and StructureVersion::Current() when every key was last checked.
-    uint64_t keyScaleVersion = 0, keyStructureVersion = 0;
+    // The stamp when every key was last checked, and whether it still holds in this sync.
+    ShapeStamp keyStamp;
+    bool shapesSettled = false;
+    ShapeStamp CurrentShapeStamp() const;
     ShapeSet BuildShapes(const std::vector<Collider*>& list, Transform* frame, bool onBody) const;
     // The nearest enabled body above a collider (or on its object); none for static colliders.
     static void FindOwner(const Collider* c, Rigidbody*& rb, ArticulationBody*& ab);
