@@ -128,9 +128,14 @@ void Transform::setLocalScale(const Vector3& s) {
 }
 
 void Transform::MarkDirty() {
+    poseVersion_.fetch_add(1, std::memory_order_relaxed);
+    MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
     dirty_ = true;
     ++worldVersion_;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
 void Transform::Recompute() const {

@@ -99,11 +99,14 @@ public:
     // A collider's pose in its body's frame is made only of the transforms between them, never of a
     // body's own, so while this stays every such pose stays too.
     static uint64_t placementVersion() { return placementVersion_.load(std::memory_order_relaxed); }
+    // Bumps whenever any transform's world pose may have changed, by any means.
+    static uint64_t poseVersion() { return poseVersion_.load(std::memory_order_relaxed); }
 
 private:
     friend class GameObject;
     friend class SceneManager;
     void MarkDirty();
+    void MarkSubtreeDirty();
     void Update() const {
         if (dirty_) Recompute();
     }
@@ -128,6 +131,7 @@ private:
     uint64_t localVersion_ = 1;
     static inline std::atomic<uint64_t> scaleVersion_{1};
     static inline std::atomic<uint64_t> placementVersion_{1};
+    static inline std::atomic<uint64_t> poseVersion_{1};
 };
 
 } // namespace engine

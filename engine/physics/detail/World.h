@@ -200,6 +200,7 @@ struct PhysicsWorld {
     std::vector<std::unique_ptr<Articulation>> articulations;
     bool articulationsDirty = true;
     uint64_t articulationStructureVersion = 0; // the scene structure the articulations' parents were last checked in
+    mutable uint64_t articulationPoses = 0;    // Transform::poseVersion() when every root was last found in place
     ColliderGroups groups;
     ReportScratch reports;
     std::vector<RaycastHit> castHits; // Raycast's own list, kept so that a cast allocates nothing
@@ -241,8 +242,10 @@ struct PhysicsWorld {
     }
     bool ArticulationsCurrent() const {
         if (articulationsDirty || articulationStructureVersion != StructureVersion::Current()) return false;
+        if (articulationPoses == Transform::poseVersion()) return true; // no transform has moved since
         for (const auto& a : articulations)
             if (a->rootTransform->worldVersion() != a->rootPoseVersion) return false;
+        articulationPoses = Transform::poseVersion();
         return true;
     }
     void SyncChangedArticulations();
