@@ -414,14 +414,21 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
     mb.clearForcesAndTorques();
     ArticulationBody* root = a.slots[0]->body;
     mb.setSleepThreshold(2 * (root->sleepThreshold() < 0 ? Physics::sleepThreshold() : root->sleepThreshold()));
+    // Whether anything pushes matters only to an articulation asleep.
+    const bool asleep = !mb.isAwake();
     bool push = false;
+    // An impulse of zero adds nothing: the sums below start from zero, so even a zero's sign is lost.
+    auto perStep = [dt](const Vector3& v, const Vector3& impulse) {
+        return impulse == Vector3() ? v : v + impulse / dt;
+    };
     for (auto& s : a.slots) {
         ArticulationBody* b = s->body;
-        btVector3 f = bt::V(b->pendingForce + b->pendingImpulse / dt);
-        btVector3 t = bt::V(b->pendingTorque + b->pendingAngularImpulse / dt);
+        btVector3 f = bt::V(perStep(b->pendingForce, b->pendingImpulse));
+        btVector3 t = bt::V(perStep(b->pendingTorque, b->pendingAngularImpulse));
         if (!b->useGravity) f -= bt::V(gravity) * b->mass();
-        push = push || b->pendingForce != Vector3() || b->pendingImpulse != Vector3() ||
-               b->pendingTorque != Vector3() || b->pendingAngularImpulse != Vector3();
+        if (asleep)
+            push = push || b->pendingForce != Vector3() || b->pendingImpulse != Vector3() ||
+                   b->pendingTorque != Vector3() || b->pendingAngularImpulse != Vector3();
         b->pendingForce = b->pendingTorque = b->pendingImpulse = b->pendingAngularImpulse = Vector3();
         if (s->link < 0) {
             mb.addBaseForce(f);
@@ -467,7 +474,7 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
             }
             mb.addJointTorqueMultiDof(s->link, d, tau + b->pendingJointForce[d] + friction);
             b->appliedJointForce[d] = b->pendingJointForce[d];
-            push = push || b->pendingJointForce[d] != 0;
+            push = push || (asleep && b->pendingJointForce[d] != 0);
             b->pendingJointForce[d] = 0;
             speed2 += qd[d] * qd[d];
         }
@@ -476,7 +483,7 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
             for (int d = 0; d < link.m_dofCount; ++d) qd[d] *= k;
         }
     }
-    if (push && !mb.isAwake()) mb.wakeUp();
+    if (push) mb.wakeUp();
 }
 
 } // namespace engine

@@ -122,8 +122,12 @@ bool PhysicsWorld::KeyMatches(ShapeKey& key, const Collider* c, Transform* frame
 }
 
 ShapeStamp PhysicsWorld::CurrentShapeStamp() const {
-    return {Collider::anyShapeVersion(), Mesh::anyVersion(),         Transform::placementVersion(),
-            Transform::scaleVersion(),   StructureVersion::Current(), GameObject::layerVersion(),
+    return {Collider::anyShapeVersion(),
+            Mesh::anyVersion(),
+            Transform::placementVersion(),
+            Transform::scaleVersion(),
+            StructureVersion::Current(),
+            GameObject::layerVersion(),
             groups.generation};
 }
 
