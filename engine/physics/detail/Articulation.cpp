@@ -437,10 +437,11 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
             if (w.length() > b->maxAngularVelocity()) mb.setBaseOmega(w * (b->maxAngularVelocity() / w.length()));
             continue;
         }
-        mb.addLinkForce(s->link, f);
-        mb.addLinkTorque(s->link, t);
-        const btMultibodyLink& link = mb.getLink(s->link);
-        btScalar* q = mb.getJointPosMultiDof(s->link);
+        // The link's sums directly, as addLinkForce, addLinkTorque and addJointTorqueMultiDof add to them.
+        btMultibodyLink& link = mb.getLink(s->link);
+        link.m_appliedForce += f;
+        link.m_appliedTorque += t;
+        const btScalar* q = link.m_jointPos;
         btScalar* qd = mb.getJointVelMultiDof(s->link);
         const ArticulationDrive* drives[3] = {&b->xDrive, &b->yDrive, &b->zDrive};
         bool angular = b->jointType != ArticulationJointType::Prismatic;
@@ -472,7 +473,7 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
                 const float stop = s->frictionInertia[d] * std::fabs(qd[d]) / dt;
                 friction = -std::copysign(std::fmin(b->jointFriction, stop), qd[d]);
             }
-            mb.addJointTorqueMultiDof(s->link, d, tau + b->pendingJointForce[d] + friction);
+            link.m_jointTorque[d] += tau + b->pendingJointForce[d] + friction;
             b->appliedJointForce[d] = b->pendingJointForce[d];
             push = push || (asleep && b->pendingJointForce[d] != 0);
             b->pendingJointForce[d] = 0;
