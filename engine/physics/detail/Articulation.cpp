@@ -342,27 +342,43 @@ void PhysicsWorld::Destroy(Articulation& a) {
 
 namespace {
 
-// btMultiBody::forwardKinematics, term for term, without the parent rotation matrices it builds and
-// never reads.
-void ForwardKinematics(btMultiBody& mb, ArticulationScratch& x) {
+// Each link's pose and velocity, parents first, in one pass that reads the links' fields directly:
+// btMultiBody::forwardKinematics term for term (without the parent rotation matrices it builds and never
+// reads), the link's rotation as its cached transform gives it back, and btMultiBody::compTreeLinkVelocities
+// term for term (velocities in the link's own frame).
+void LinkKinematics(btMultiBody& mb, ArticulationScratch& x) {
     const int n = mb.getNumLinks();
     x.worldToLocal.resize(n + 1);
     x.localOrigin.resize(n + 1);
-    x.worldToLocal[0] = mb.getWorldToBaseRot();
+    x.rotation.resize(n + 1);
+    x.omega.resize(n + 1);
+    x.velocity.resize(n + 1);
+    const btQuaternion& baseRot = mb.getWorldToBaseRot();
+    x.worldToLocal[0] = baseRot;
     x.localOrigin[0] = mb.getBasePos();
+    x.rotation[0] = LinkRotation(mb, -1);
+    x.omega[0] = quatRotate(baseRot, mb.getBaseOmega());
+    x.velocity[0] = quatRotate(baseRot, mb.getBaseVel());
+    const btScalar* jointVelocities = mb.getVelocityVector() + 6;
     for (int k = 0; k < n; ++k) {
-        const int parent = mb.getParent(k);
-        x.worldToLocal[k + 1] = mb.getParentToLocalRot(k) * x.worldToLocal[parent + 1];
-        x.localOrigin[k + 1] =
-            x.localOrigin[parent + 1] + quatRotate(x.worldToLocal[k + 1].inverse(), mb.getRVector(k));
-    }
-    for (int k = 0; k < n; ++k) {
-        const btQuaternion& q = x.worldToLocal[k + 1];
-        btTransform tr;
+        btMultibodyLink& link = mb.getLink(k);
+        const int parent = link.m_parent;
+        const btQuaternion& q = x.worldToLocal[k + 1] = link.m_cachedRotParentToThis * x.worldToLocal[parent + 1];
+        x.localOrigin[k + 1] = x.localOrigin[parent + 1] + quatRotate(q.inverse(), link.m_cachedRVector);
+        btTransform& tr = link.m_cachedWorldTransform;
         tr.setIdentity();
         tr.setOrigin(x.localOrigin[k + 1]);
         tr.setRotation(btQuaternion(-q.x(), -q.y(), -q.z(), q.w()));
-        mb.getLink(k).m_cachedWorldTransform = tr;
+        x.rotation[k + 1] = tr.getRotation();
+        btVector3& omega = x.omega[k + 1];
+        btVector3& velocity = x.velocity[k + 1];
+        btMultiBody::spatialTransform(btMatrix3x3(link.m_cachedRotParentToThis), link.m_cachedRVector,
+                                      x.omega[parent + 1], x.velocity[parent + 1], omega, velocity);
+        const btScalar* jointVel = jointVelocities + link.m_dofOffset;
+        for (int dof = 0; dof < link.m_dofCount; ++dof) {
+            omega += jointVel[dof] * link.getAxisTop(dof);
+            velocity += jointVel[dof] * link.getAxisBottom(dof);
+        }
     }
 }
 
@@ -370,17 +386,10 @@ void ForwardKinematics(btMultiBody& mb, ArticulationScratch& x) {
 
 void PhysicsWorld::RefreshLinkCache(Articulation& a) {
     btMultiBody& mb = *a.mb;
-    int n = mb.getNumLinks();
     // Bullet leaves the links' cached world transforms a step behind. It places the link colliders by
     // the same sums, but not to the same last bits, so the poses come from the one kinematics pass here.
     ArticulationScratch& x = *a.scratch;
-    ForwardKinematics(mb, x);
-    x.rotation.resize(n + 1);
-    x.rotation[0] = LinkRotation(mb, -1);
-    for (int l = 0; l < n; ++l) x.rotation[l + 1] = LinkRotation(mb, l);
-    x.omega.resize(n + 1);
-    x.velocity.resize(n + 1);
-    mb.compTreeLinkVelocities(&x.omega[0], &x.velocity[0]);
+    LinkKinematics(mb, x);
     for (auto& s : a.slots) {
         if (s->link < 0) {
             s->body->cachedVelocity = bt::V(mb.getBaseVel());
