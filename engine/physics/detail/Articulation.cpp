@@ -423,6 +423,7 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
     mb.clearForcesAndTorques();
     ArticulationBody* root = a.slots[0]->body;
     mb.setSleepThreshold(2 * (root->sleepThreshold() < 0 ? Physics::sleepThreshold() : root->sleepThreshold()));
+    const btScalar* jointVelocities = mb.getVelocityVector() + 6;
     // Whether anything pushes matters only to an articulation asleep.
     const bool asleep = !mb.isAwake();
     bool push = false;
@@ -451,7 +452,7 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
         link.m_appliedForce += f;
         link.m_appliedTorque += t;
         const btScalar* q = link.m_jointPos;
-        btScalar* qd = mb.getJointVelMultiDof(s->link);
+        const btScalar* qd = jointVelocities + link.m_dofOffset;
         const ArticulationDrive* drives[3] = {&b->xDrive, &b->yDrive, &b->zDrive};
         bool angular = b->jointType != ArticulationJointType::Prismatic;
         // A spherical joint's rotation vector, taken only for a drive with stiffness.
@@ -490,7 +491,8 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
         }
         if (angular && link.m_dofCount > 0 && speed2 > b->maxAngularVelocity() * b->maxAngularVelocity()) {
             float k = b->maxAngularVelocity() / std::sqrt(speed2);
-            for (int d = 0; d < link.m_dofCount; ++d) qd[d] *= k;
+            btScalar* slowed = mb.getJointVelMultiDof(s->link);
+            for (int d = 0; d < link.m_dofCount; ++d) slowed[d] *= k;
         }
     }
     if (push) mb.wakeUp();
