@@ -213,11 +213,12 @@ void PhysicsWorld::SyncColliderObject(Collider* c) {
     Rigidbody* rb = s.ownerRigidbody;
     ArticulationBody* ab = s.ownerArticulation;
     Transform* t = c->transform();
-    int layer = c->gameObject()->layer();
     bool moving = rb || ab;
-    // A changed owner also rebuilds: static and moving mesh shapes differ.
-    if (s.key.size() != 1 || !(shapesSettled || KeyMatches(s.key[0], c, t)) || layer != s.layer || !s.inWorld ||
-        s.tag.rigidbody != rb || s.tag.articulation != ab) {
+    // A changed owner also rebuilds: static and moving mesh shapes differ. While the shapes are settled,
+    // no layer has changed either.
+    if (s.key.size() != 1 || !s.inWorld || s.tag.rigidbody != rb || s.tag.articulation != ab ||
+        !(shapesSettled || (KeyMatches(s.key[0], c, t) && c->gameObject()->layer() == s.layer))) {
+        const int layer = c->gameObject()->layer();
         if (s.inWorld) world->removeCollisionObject(s.object.get());
         std::vector<Collider*> one{c};
         s.shapes = BuildShapes(one, t, moving);
