@@ -2,6 +2,7 @@
 // object or above it; without one it is static. Triggers report overlaps and push nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/physics/PhysicMaterial.h"
@@ -52,6 +53,8 @@ public:
     virtual ShapeDesc Describe() const = 0;
     // Bumps whenever a field of the shape changes (mesh edits are seen through ShapeDesc::meshVersion).
     uint64_t shapeVersion() const { return shapeVersion_; }
+    // Bumps whenever any collider's shape version does.
+    static uint64_t anyShapeVersion() { return anyShapeVersion_.load(std::memory_order_relaxed); }
     // The mesh the shape is built from, if any: what Describe().mesh gives, without finding the owner.
     virtual const Mesh* shapeMesh() const { return nullptr; }
 
@@ -62,7 +65,10 @@ public:
     void setPhysicsId(uint64_t id) { physicsId_ = id; }
 
 protected:
-    void ShapeChanged() { ++shapeVersion_; }
+    void ShapeChanged() {
+        ++shapeVersion_;
+        anyShapeVersion_.fetch_add(1, std::memory_order_relaxed);
+    }
 
 private:
     Vector3 center_;
@@ -71,6 +77,7 @@ private:
     uint64_t shapeVersion_ = 1;
     ColliderSlot* slot_ = nullptr;
     uint64_t physicsId_ = 0;
+    static inline std::atomic<uint64_t> anyShapeVersion_{1};
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 // whenever its version changes, so every setter bumps the version.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,12 +78,17 @@ public:
     const Bounds& bounds() const { return bounds_; }
 
     uint64_t version() const { return version_; }
+    // Bumps whenever any mesh's version does.
+    static uint64_t anyVersion() { return anyVersion_.load(std::memory_order_relaxed); }
 
     // The render device's copy of this mesh (GPU buffers), refreshed when the version changes.
     mutable std::shared_ptr<void> deviceData;
 
 private:
-    void Touch() { ++version_; }
+    void Touch() {
+        ++version_;
+        anyVersion_.fetch_add(1, std::memory_order_relaxed);
+    }
     void CheckLevel(const MeshRun::Level& level) const; // throws for a list that does not fit the mesh
 
     std::vector<Vector3> vertices_;
@@ -95,6 +101,7 @@ private:
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;
     uint64_t version_ = 1;
+    static inline std::atomic<uint64_t> anyVersion_{1};
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -1,6 +1,7 @@
 // A scene object: name, layer, active flag, a transform and owned components. Scenes own their objects.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,12 @@ public:
     Scene* scene() const { return scene_; }
 
     int layer() const { return layer_; }
-    void setLayer(int l) { layer_ = l; }
+    void setLayer(int l) {
+        if (l != layer_) layerVersion_.fetch_add(1, std::memory_order_relaxed);
+        layer_ = l;
+    }
+    // Bumps whenever any object's layer changes.
+    static uint64_t layerVersion() { return layerVersion_.load(std::memory_order_relaxed); }
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
     void SetActive(bool active);
@@ -97,6 +103,7 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
+    static inline std::atomic<uint64_t> layerVersion_{1};
     bool activeSelf_ = true;
 };
 

@@ -59,6 +59,7 @@ bool Transform::IsChildOf(const Transform* other) const {
 
 void Transform::Detach() {
     StructureVersion::Bump();
+    Placed();
     scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     if (parent_) {
         std::erase(parent_->children_, this);
@@ -100,6 +101,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         }
     }
     ++localVersion_;
+    Placed();
     MarkDirty();
     go->PropagateActive();
 }
@@ -107,11 +109,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 void Transform::setLocalPosition(const Vector3& p) {
     localPosition_ = p;
     ++localVersion_;
+    Placed();
     MarkDirty();
 }
 void Transform::setLocalRotation(const Quaternion& r) {
     localRotation_ = r.normalized();
     ++localVersion_;
+    Placed();
     MarkDirty();
 }
 void Transform::setLocalScale(const Vector3& s) {
@@ -119,13 +123,19 @@ void Transform::setLocalScale(const Vector3& s) {
         scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     localScale_ = s;
     ++localVersion_;
+    Placed();
     MarkDirty();
 }
 
 void Transform::MarkDirty() {
+    poseVersion_.fetch_add(1, std::memory_order_relaxed);
+    MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
     dirty_ = true;
     ++worldVersion_;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
 void Transform::Recompute() const {
@@ -147,12 +157,14 @@ void Transform::Recompute() const {
 void Transform::setPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     ++localVersion_;
+    Placed();
     MarkDirty();
 }
 
 void Transform::setRotation(const Quaternion& r) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * r).normalized() : r.normalized();
     ++localVersion_;
+    Placed();
     MarkDirty();
 }
 
@@ -168,6 +180,11 @@ void Transform::SetWorldPose(const Vector3& p, const Quaternion& r) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    Placed();
+    SetBodyPose(p, r);
+}
+
+void Transform::SetBodyPose(const Vector3& p, const Quaternion& r) {
     SetWorldPose(p, r);
     MarkDirty();
 }

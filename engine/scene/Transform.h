@@ -54,9 +54,12 @@ public:
     void setPosition(const Vector3& p);
     void setRotation(const Quaternion& r);
     void SetPositionAndRotation(const Vector3& p, const Quaternion& r);
-    // SetPositionAndRotation for a transform below one just set in the same pass (a body's limbs written
-    // after it, parents first), with nothing read in between: the world versions of this subtree were
-    // bumped then, so while it is still marked it is not walked again.
+    // The physics write-back of a body's pose: SetPositionAndRotation that does not count as a placement
+    // (see placementVersion).
+    void SetBodyPose(const Vector3& p, const Quaternion& r);
+    // SetBodyPose for a transform below one just set in the same pass (a body's limbs written after it,
+    // parents first), with nothing read in between: the world versions of this subtree were bumped then,
+    // so while it is still marked it is not walked again.
     void SetPositionAndRotationBelowSet(const Vector3& p, const Quaternion& r);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(const Vector3& e) { setRotation(Quaternion::Euler(e)); }
@@ -92,11 +95,18 @@ public:
     // Bumps whenever any transform's local scale or parent changes, that is whenever any lossy scale
     // may have changed.
     static uint64_t scaleVersion() { return scaleVersion_.load(std::memory_order_relaxed); }
+    // Bumps whenever any transform's local pose, scale or parent changes, except by a body's write-back.
+    // A collider's pose in its body's frame is made only of the transforms between them, never of a
+    // body's own, so while this stays every such pose stays too.
+    static uint64_t placementVersion() { return placementVersion_.load(std::memory_order_relaxed); }
+    // Bumps whenever any transform's world pose may have changed, by any means.
+    static uint64_t poseVersion() { return poseVersion_.load(std::memory_order_relaxed); }
 
 private:
     friend class GameObject;
     friend class SceneManager;
     void MarkDirty();
+    void MarkSubtreeDirty();
     void Update() const {
         if (dirty_) Recompute();
     }
@@ -104,6 +114,7 @@ private:
     void SetWorldPose(const Vector3& p, const Quaternion& r);
     void Detach();
     void NotifyChanged();
+    static void Placed() { placementVersion_.fetch_add(1, std::memory_order_relaxed); }
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -119,6 +130,8 @@ private:
     mutable uint64_t worldVersion_ = 1;
     uint64_t localVersion_ = 1;
     static inline std::atomic<uint64_t> scaleVersion_{1};
+    static inline std::atomic<uint64_t> placementVersion_{1};
+    static inline std::atomic<uint64_t> poseVersion_{1};
 };
 
 } // namespace engine

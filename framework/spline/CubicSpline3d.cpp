@@ -25,8 +25,19 @@ Vector3 CubicSpline3d::EvaluateDerivative(float t) const { return SplineUtility:
 
 void CubicSpline3d::Dump() const { SplineUtility::Dump(intervals); }
 
-Vector3 CubicSpline3d::FindNearest(float& t, const Vector3& point, int iteration) const {
-    return SplineUtility::FindNearest(t, intervals, point, iteration);
+Vector3 CubicSpline3d::FindNearest(float& t, const Vector3& point, int iteration, float hintT) const {
+    float known = engine::Mathf::MaxValue;
+    if (std::isfinite(hintT) && !intervals.empty() && iteration >= 2) {
+        // The search's sample nearest the hint is a vertex of its polyline, so the answer is no further away.
+        // It is evaluated here on the interval the time falls in, which at a key may not be the one the search
+        // takes: a centimetre of slack covers the difference in the last bits.
+        const float b = intervals.front().BeginT();
+        const float step = (intervals.back().EndT() - b) / static_cast<float>(iteration - 1);
+        const float s = step > 0.0f ? std::clamp(std::round((hintT - b) / step), 0.0f, iteration - 1.0f) : 0.0f;
+        const float reach = (Evaluate(b + s * step) - point).magnitude() + 0.01f;
+        if (std::isfinite(reach)) known = reach * reach;
+    }
+    return SplineUtility::FindNearest(t, intervals, point, iteration, known);
 }
 
 namespace {

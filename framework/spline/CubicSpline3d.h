@@ -3,6 +3,7 @@
 // (CalcDerivativeField).
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "framework/spline/CubicSplineInterval.h"
@@ -20,8 +21,11 @@ public:
     // Rebuilds the pieces from the keys; keys whose time does not increase are dropped.
     virtual void Initialize(const std::vector<engine::Vector3>& srcPoints, const std::vector<float>& srcTimes) = 0;
 
-    // Nearest point on the polyline through `iteration` evenly timed samples, and its time in t.
-    engine::Vector3 FindNearest(float& t, const engine::Vector3& point, int iteration) const;
+    // Nearest point on the polyline through `iteration` evenly timed samples, and its time in t. A time near
+    // the answer (the last answer for a point that moves) only makes the search quicker: the answer is the
+    // same without it.
+    engine::Vector3 FindNearest(float& t, const engine::Vector3& point, int iteration,
+                                float hintT = std::numeric_limits<float>::quiet_NaN()) const;
     // Unit forward direction of the curve as seen from a point near it, from `iteration` samples on a grid
     // through centerT.
     engine::Vector3 CalcDerivativeField(const engine::Vector3& point, float centerT, int iteration) const;

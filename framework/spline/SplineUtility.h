@@ -111,9 +111,12 @@ inline void RequireIteration(int iteration) {
 
 // Nearest point to `point` on the polyline through `iteration` evenly timed samples of the curve, and its time.
 // An interval whose bounding box is no nearer than the best segment so far has only its first and last samples
-// evaluated; interval 0 is always searched.
+// evaluated; interval 0 is always searched. When some point of the polyline is known to lie within
+// sqrt(knownSqDistance) of `point`, the intervals whose box lies further away are passed over the same way
+// from the start: the answer is the same, to the last bit.
 template <ISplineInterval I>
-engine::Vector3 FindNearest(float& tOut, const std::vector<I>& intervals, const engine::Vector3& point, int iteration) {
+engine::Vector3 FindNearest(float& tOut, const std::vector<I>& intervals, const engine::Vector3& point, int iteration,
+                            float knownSqDistance = engine::Mathf::MaxValue) {
     RequireIntervals(intervals);
     RequireIteration(iteration);
     const float b = intervals.front().BeginT();
@@ -149,7 +152,7 @@ engine::Vector3 FindNearest(float& tOut, const std::vector<I>& intervals, const 
         if (!isLast && endT <= b + static_cast<float>(sample) * step) continue;
 
         const float bound = k == 0 ? 0.0f : interval.MinimumSqDistance(point);
-        if (best <= bound) {
+        if (best <= bound || knownSqDistance < bound) {
             // Segments between two samples of this interval lie inside its box and cannot win; the segment
             // coming in from the previous interval can, so it is still tested.
             testSegment(interval, sample++);

@@ -192,21 +192,22 @@ void ManPart::RememberVelocity() {
 void ManPart::OnCollisionEnter(const engine::Collision& c) { ReportCollision(c, true); }
 void ManPart::OnCollisionStay(const engine::Collision& c) { ReportCollision(c, false); }
 
-Ground* ManPart::GroundAbove(const GameObject* other) {
+const ManPart::Above& ManPart::AboveOf(const GameObject* other) {
     const uint64_t structure = engine::StructureVersion::Current();
-    if (other != groundAsked_ || structure != groundStructure_) {
-        groundAsked_ = other;
-        groundStructure_ = structure;
-        ground_ = other->GetComponentInParent<Ground>();
+    if (other != aboveAsked_ || structure != aboveStructure_) {
+        aboveAsked_ = other;
+        aboveStructure_ = structure;
+        above_ = {other->GetComponentInParent<Ground>(), other->GetComponentInParent<Goal>(),
+                  other->GetComponentInParent<Blade>()};
     }
-    return ground_;
+    return above_;
 }
 
 void ManPart::ReportCollision(const engine::Collision& c, bool entering) {
     if (!owner_ || !c.collider || c.contacts.empty()) return;
     const engine::ContactPoint& contact = c.contacts.front();
     GameObject* other = c.collider->gameObject();
-    if (Ground* ground = GroundAbove(other)) {
+    if (Ground* ground = AboveOf(other).ground) {
         const bool isFoot =
             footCollider && (contact.thisCollider == footCollider.get() || contact.otherCollider == footCollider.get());
         if (entering) {
@@ -216,8 +217,9 @@ void ManPart::ReportCollision(const engine::Collision& c, bool entering) {
         if (body) owner_->OnLand(body.get(), c, entering, isFoot);
     }
     if (!entering) return;
-    if (other->GetComponentInParent<Goal>()) owner_->OnGoal(this);
-    if (Blade* blade = other->GetComponentInParent<Blade>())
+    // Asked again each time: a landing or a goal may have changed the scenes' structure.
+    if (AboveOf(other).goal) owner_->OnGoal(this);
+    if (Blade* blade = AboveOf(other).blade)
         if (blade->gameObject()->GetComponentInParent<Man>() != owner_)
             owner_->OnHitBlade(this, blade, contact.point, contact.normal);
 }

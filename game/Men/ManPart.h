@@ -24,6 +24,7 @@ class MeshRenderer;
 } // namespace engine
 
 class Blade;
+class Goal;
 class Ground;
 class Man;
 
@@ -118,9 +119,14 @@ public:
 
 private:
     void ReportCollision(const engine::Collision& c, bool entering);
-    // The Ground on `other` or above it. A contact reports every step, so the answer for the object last
-    // asked about is kept until another is asked about or the scenes' structure changes.
-    Ground* GroundAbove(const engine::GameObject* other);
+    // The Ground, Goal and Blade on `other` or above it. A contact reports every step, so the answers for
+    // the object last asked about are kept until another is asked about or the scenes' structure changes.
+    struct Above {
+        Ground* ground = nullptr;
+        Goal* goal = nullptr;
+        Blade* blade = nullptr;
+    };
+    const Above& AboveOf(const engine::GameObject* other);
     // This part or an object above it is queued for destruction.
     bool IsBeingDestroyed() const;
     engine::Transform* MeshTransform() const;
@@ -133,9 +139,9 @@ private:
     ModelPtr model_;
     engine::MeshPtr dynamicMesh_;
     Vector3 lastVelocity_;
-    const engine::GameObject* groundAsked_ = nullptr;
-    uint64_t groundStructure_ = 0;
-    Ground* ground_ = nullptr;
+    const engine::GameObject* aboveAsked_ = nullptr;
+    uint64_t aboveStructure_ = 0;
+    Above above_;
     float damage_ = 0;
     std::vector<engine::MaterialPtr> materialsCopy_;
     int cutLevel_ = 0;

@@ -296,7 +296,8 @@ void RouteTerrain::UpdateMesh() {
 float RouteTerrain::GetParameterizedPosition(const Vector3& worldPoint) const {
     if (!HasRoute()) return 0.0f;
     float t = 0.0f;
-    routeSpline_.FindNearest(t, worldPoint, kNearestSamples);
+    routeSpline_.FindNearest(t, worldPoint, kNearestSamples, lastParameterizedPosition_);
+    lastParameterizedPosition_ = t;
     return t;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,4 +107,6 @@ private:
     LinearSpline3d upVectorSpline_;
     ConstSpline1d gapSpline_;
     std::vector<std::string> buildErrors_;
+    // The last answer of GetParameterizedPosition, where the next search starts looking (any time would do).
+    mutable float lastParameterizedPosition_ = std::numeric_limits<float>::quiet_NaN();
 };

@@ -342,27 +342,43 @@ void PhysicsWorld::Destroy(Articulation& a) {
 
 namespace {
 
-// btMultiBody::forwardKinematics, term for term, without the parent rotation matrices it builds and
-// never reads.
-void ForwardKinematics(btMultiBody& mb, ArticulationScratch& x) {
+// Each link's pose and velocity, parents first, in one pass that reads the links' fields directly:
+// btMultiBody::forwardKinematics term for term (without the parent rotation matrices it builds and never
+// reads), the link's rotation as its cached transform gives it back, and btMultiBody::compTreeLinkVelocities
+// term for term (velocities in the link's own frame).
+void LinkKinematics(btMultiBody& mb, ArticulationScratch& x) {
     const int n = mb.getNumLinks();
     x.worldToLocal.resize(n + 1);
     x.localOrigin.resize(n + 1);
-    x.worldToLocal[0] = mb.getWorldToBaseRot();
+    x.rotation.resize(n + 1);
+    x.omega.resize(n + 1);
+    x.velocity.resize(n + 1);
+    const btQuaternion& baseRot = mb.getWorldToBaseRot();
+    x.worldToLocal[0] = baseRot;
     x.localOrigin[0] = mb.getBasePos();
+    x.rotation[0] = LinkRotation(mb, -1);
+    x.omega[0] = quatRotate(baseRot, mb.getBaseOmega());
+    x.velocity[0] = quatRotate(baseRot, mb.getBaseVel());
+    const btScalar* jointVelocities = mb.getVelocityVector() + 6;
     for (int k = 0; k < n; ++k) {
-        const int parent = mb.getParent(k);
-        x.worldToLocal[k + 1] = mb.getParentToLocalRot(k) * x.worldToLocal[parent + 1];
-        x.localOrigin[k + 1] =
-            x.localOrigin[parent + 1] + quatRotate(x.worldToLocal[k + 1].inverse(), mb.getRVector(k));
-    }
-    for (int k = 0; k < n; ++k) {
-        const btQuaternion& q = x.worldToLocal[k + 1];
-        btTransform tr;
+        btMultibodyLink& link = mb.getLink(k);
+        const int parent = link.m_parent;
+        const btQuaternion& q = x.worldToLocal[k + 1] = link.m_cachedRotParentToThis * x.worldToLocal[parent + 1];
+        x.localOrigin[k + 1] = x.localOrigin[parent + 1] + quatRotate(q.inverse(), link.m_cachedRVector);
+        btTransform& tr = link.m_cachedWorldTransform;
         tr.setIdentity();
         tr.setOrigin(x.localOrigin[k + 1]);
         tr.setRotation(btQuaternion(-q.x(), -q.y(), -q.z(), q.w()));
-        mb.getLink(k).m_cachedWorldTransform = tr;
+        x.rotation[k + 1] = tr.getRotation();
+        btVector3& omega = x.omega[k + 1];
+        btVector3& velocity = x.velocity[k + 1];
+        btMultiBody::spatialTransform(btMatrix3x3(link.m_cachedRotParentToThis), link.m_cachedRVector,
+                                      x.omega[parent + 1], x.velocity[parent + 1], omega, velocity);
+        const btScalar* jointVel = jointVelocities + link.m_dofOffset;
+        for (int dof = 0; dof < link.m_dofCount; ++dof) {
+            omega += jointVel[dof] * link.getAxisTop(dof);
+            velocity += jointVel[dof] * link.getAxisBottom(dof);
+        }
     }
 }
 
@@ -370,17 +386,10 @@ void ForwardKinematics(btMultiBody& mb, ArticulationScratch& x) {
 
 void PhysicsWorld::RefreshLinkCache(Articulation& a) {
     btMultiBody& mb = *a.mb;
-    int n = mb.getNumLinks();
     // Bullet leaves the links' cached world transforms a step behind. It places the link colliders by
     // the same sums, but not to the same last bits, so the poses come from the one kinematics pass here.
     ArticulationScratch& x = *a.scratch;
-    ForwardKinematics(mb, x);
-    x.rotation.resize(n + 1);
-    x.rotation[0] = LinkRotation(mb, -1);
-    for (int l = 0; l < n; ++l) x.rotation[l + 1] = LinkRotation(mb, l);
-    x.omega.resize(n + 1);
-    x.velocity.resize(n + 1);
-    mb.compTreeLinkVelocities(&x.omega[0], &x.velocity[0]);
+    LinkKinematics(mb, x);
     for (auto& s : a.slots) {
         if (s->link < 0) {
             s->body->cachedVelocity = bt::V(mb.getBaseVel());
@@ -402,7 +411,7 @@ void PhysicsWorld::WriteBack(Articulation& a, const btQuaternion* rotations) {
         const Vector3 p = bt::V(LinkOrigin(*a.mb, s->link));
         const Quaternion r = bt::Q(rotations ? rotations[s->link + 1] : LinkRotation(*a.mb, s->link));
         if (s->link < 0)
-            s->body->transform()->SetPositionAndRotation(p, r);
+            s->body->transform()->SetBodyPose(p, r);
         else
             s->body->transform()->SetPositionAndRotationBelowSet(p, r);
     }
@@ -414,14 +423,22 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
     mb.clearForcesAndTorques();
     ArticulationBody* root = a.slots[0]->body;
     mb.setSleepThreshold(2 * (root->sleepThreshold() < 0 ? Physics::sleepThreshold() : root->sleepThreshold()));
+    const btScalar* jointVelocities = mb.getVelocityVector() + 6;
+    // Whether anything pushes matters only to an articulation asleep.
+    const bool asleep = !mb.isAwake();
     bool push = false;
+    // An impulse of zero adds nothing: the sums below start from zero, so even a zero's sign is lost.
+    auto perStep = [dt](const Vector3& v, const Vector3& impulse) {
+        return impulse == Vector3() ? v : v + impulse / dt;
+    };
     for (auto& s : a.slots) {
         ArticulationBody* b = s->body;
-        btVector3 f = bt::V(b->pendingForce + b->pendingImpulse / dt);
-        btVector3 t = bt::V(b->pendingTorque + b->pendingAngularImpulse / dt);
+        btVector3 f = bt::V(perStep(b->pendingForce, b->pendingImpulse));
+        btVector3 t = bt::V(perStep(b->pendingTorque, b->pendingAngularImpulse));
         if (!b->useGravity) f -= bt::V(gravity) * b->mass();
-        push = push || b->pendingForce != Vector3() || b->pendingImpulse != Vector3() ||
-               b->pendingTorque != Vector3() || b->pendingAngularImpulse != Vector3();
+        if (asleep)
+            push = push || b->pendingForce != Vector3() || b->pendingImpulse != Vector3() ||
+                   b->pendingTorque != Vector3() || b->pendingAngularImpulse != Vector3();
         b->pendingForce = b->pendingTorque = b->pendingImpulse = b->pendingAngularImpulse = Vector3();
         if (s->link < 0) {
             mb.addBaseForce(f);
@@ -430,11 +447,12 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
             if (w.length() > b->maxAngularVelocity()) mb.setBaseOmega(w * (b->maxAngularVelocity() / w.length()));
             continue;
         }
-        mb.addLinkForce(s->link, f);
-        mb.addLinkTorque(s->link, t);
-        const btMultibodyLink& link = mb.getLink(s->link);
-        btScalar* q = mb.getJointPosMultiDof(s->link);
-        btScalar* qd = mb.getJointVelMultiDof(s->link);
+        // The link's sums directly, as addLinkForce, addLinkTorque and addJointTorqueMultiDof add to them.
+        btMultibodyLink& link = mb.getLink(s->link);
+        link.m_appliedForce += f;
+        link.m_appliedTorque += t;
+        const btScalar* q = link.m_jointPos;
+        const btScalar* qd = jointVelocities + link.m_dofOffset;
         const ArticulationDrive* drives[3] = {&b->xDrive, &b->yDrive, &b->zDrive};
         bool angular = b->jointType != ArticulationJointType::Prismatic;
         // A spherical joint's rotation vector, taken only for a drive with stiffness.
@@ -465,18 +483,19 @@ void PhysicsWorld::ApplyArticulationForces(Articulation& a, float dt) {
                 const float stop = s->frictionInertia[d] * std::fabs(qd[d]) / dt;
                 friction = -std::copysign(std::fmin(b->jointFriction, stop), qd[d]);
             }
-            mb.addJointTorqueMultiDof(s->link, d, tau + b->pendingJointForce[d] + friction);
+            link.m_jointTorque[d] += tau + b->pendingJointForce[d] + friction;
             b->appliedJointForce[d] = b->pendingJointForce[d];
-            push = push || b->pendingJointForce[d] != 0;
+            push = push || (asleep && b->pendingJointForce[d] != 0);
             b->pendingJointForce[d] = 0;
             speed2 += qd[d] * qd[d];
         }
         if (angular && link.m_dofCount > 0 && speed2 > b->maxAngularVelocity() * b->maxAngularVelocity()) {
             float k = b->maxAngularVelocity() / std::sqrt(speed2);
-            for (int d = 0; d < link.m_dofCount; ++d) qd[d] *= k;
+            btScalar* slowed = mb.getJointVelMultiDof(s->link);
+            for (int d = 0; d < link.m_dofCount; ++d) slowed[d] *= k;
         }
     }
-    if (push && !mb.isAwake()) mb.wakeUp();
+    if (push) mb.wakeUp();
 }
 
 } // namespace engine

@@ -109,8 +109,8 @@ std::vector<ShapeKey> PhysicsWorld::KeyFor(const std::vector<Collider*>& list, T
 bool PhysicsWorld::KeyMatches(ShapeKey& key, const Collider* c, Transform* frame) const {
     // Unless a scale, a parent or a local pose between the collider and its body changed since the last
     // sync, only the collider's own fields and mesh can have moved on.
-    if (key.collider == c && key.pathVersion != 0 && keyScaleVersion == Transform::scaleVersion() &&
-        keyStructureVersion == StructureVersion::Current() && key.pathVersion == PathVersion(key.transform, frame)) {
+    if (key.collider == c && key.pathVersion != 0 && keyStamp.scales == Transform::scaleVersion() &&
+        keyStamp.structure == StructureVersion::Current() && key.pathVersion == PathVersion(key.transform, frame)) {
         const Mesh* mesh = c->shapeMesh();
         return key.version == c->shapeVersion() && key.mesh == mesh && key.meshVersion == (mesh ? mesh->version() : 0);
     }
@@ -119,6 +119,16 @@ bool PhysicsWorld::KeyMatches(ShapeKey& key, const Collider* c, Transform* frame
     key.pathVersion = now.pathVersion;
     key.transform = now.transform;
     return true;
+}
+
+ShapeStamp PhysicsWorld::CurrentShapeStamp() const {
+    return {Collider::anyShapeVersion(),
+            Mesh::anyVersion(),
+            Transform::placementVersion(),
+            Transform::scaleVersion(),
+            StructureVersion::Current(),
+            GameObject::layerVersion(),
+            groups.generation};
 }
 
 bool PhysicsWorld::KeyMatches(std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) const {

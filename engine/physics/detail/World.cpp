@@ -139,12 +139,16 @@ void PhysicsWorld::RefreshGroups() {
 void PhysicsWorld::Sync() {
     RefreshGroups();
     SyncArticulations();
-    for (auto& a : articulations) SyncArticulationShapes(*a);
+    // While nothing a shape is made of has changed since the last sync, every body keeps its shapes and
+    // no collider needs a look (a new body or collider regroups, and every built articulation has its own).
+    const ShapeStamp stamp = CurrentShapeStamp();
+    shapesSettled = stamp == keyStamp;
+    if (!shapesSettled)
+        for (auto& a : articulations) SyncArticulationShapes(*a);
     SyncRigidbodies();
     SyncColliderObjects();
     if (collisionMatrixVersion != Physics::CollisionMatrixVersion()) RefilterColliders();
-    keyScaleVersion = Transform::scaleVersion();
-    keyStructureVersion = StructureVersion::Current();
+    keyStamp = stamp;
 }
 
 void PhysicsWorld::SyncRigidbodies() {
@@ -153,10 +157,10 @@ void PhysicsWorld::SyncRigidbodies() {
         RigidbodySlot* s = EnsureBody(b);
         btRigidBody* rb = s->rb.get();
         Transform* t = b->transform();
-        auto found = groups.rigid.find(b);
+        auto found = shapesSettled && s->keyed ? groups.rigid.end() : groups.rigid.find(b);
         const std::vector<Collider*>& list = found == groups.rigid.end() ? none : found->second;
         int layer = b->gameObject()->layer();
-        bool shapeChanged = !KeyMatches(s->key, list, t);
+        bool shapeChanged = !(shapesSettled && s->keyed) && !KeyMatches(s->key, list, t);
         if (shapeChanged || layer != s->layer) {
             world->removeRigidBody(rb);
             if (shapeChanged) {
@@ -168,6 +172,7 @@ void PhysicsWorld::SyncRigidbodies() {
                 }
                 rb->setCollisionShape(s->shapes.root);
                 s->key = KeyFor(list, t);
+                s->keyed = true;
                 ApplyMaterial(rb, s->shapes);
             }
             s->layer = layer;
@@ -208,11 +213,12 @@ void PhysicsWorld::SyncColliderObject(Collider* c) {
     Rigidbody* rb = s.ownerRigidbody;
     ArticulationBody* ab = s.ownerArticulation;
     Transform* t = c->transform();
-    int layer = c->gameObject()->layer();
     bool moving = rb || ab;
-    // A changed owner also rebuilds: static and moving mesh shapes differ.
-    if (s.key.size() != 1 || !KeyMatches(s.key[0], c, t) || layer != s.layer || !s.inWorld || s.tag.rigidbody != rb ||
-        s.tag.articulation != ab) {
+    // A changed owner also rebuilds: static and moving mesh shapes differ. While the shapes are settled,
+    // no layer has changed either.
+    if (s.key.size() != 1 || !s.inWorld || s.tag.rigidbody != rb || s.tag.articulation != ab ||
+        !(shapesSettled || (KeyMatches(s.key[0], c, t) && c->gameObject()->layer() == s.layer))) {
+        const int layer = c->gameObject()->layer();
         if (s.inWorld) world->removeCollisionObject(s.object.get());
         std::vector<Collider*> one{c};
         s.shapes = BuildShapes(one, t, moving);
@@ -262,7 +268,7 @@ void PhysicsWorld::WriteBackRigidbodies() {
         RigidbodySlot* s = b->slot();
         if (!s || b->isKinematic()) continue;
         const btTransform& x = s->rb->getWorldTransform();
-        b->transform()->SetPositionAndRotation(bt::V(x.getOrigin()), bt::Q(x.getRotation()));
+        b->transform()->SetBodyPose(bt::V(x.getOrigin()), bt::Q(x.getRotation()));
         s->poseVersion = b->transform()->worldVersion();
     }
 }

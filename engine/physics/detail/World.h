@@ -96,6 +96,7 @@ struct RigidbodySlot {
     ShapeSet shapes;
     ObjectTag tag;
     std::vector<ShapeKey> key;
+    bool keyed = false; // the key was taken (a body without colliders has an empty one)
     int layer = -1;
     uint64_t poseVersion = 0; // the transform's version when we last wrote or read it
     bool kinematicInWorld = false;
@@ -150,6 +151,13 @@ struct ColliderGroups {
     bool leaversPending = true;
 };
 
+// What every shape key is made of besides each collider's own fields, as counters over the whole
+// process: while none of them moves, no key can have changed.
+struct ShapeStamp {
+    uint64_t colliders = 0, meshes = 0, placements = 0, scales = 0, structure = 0, layers = 0, groups = 0;
+    bool operator==(const ShapeStamp&) const = default;
+};
+
 // One touching contact point of a step, before the points are grouped into one report per collider pair.
 struct ContactRecord {
     uint64_t idA, idB; // the pair's registration ids, idA < idB
@@ -192,6 +200,7 @@ struct PhysicsWorld {
     std::vector<std::unique_ptr<Articulation>> articulations;
     bool articulationsDirty = true;
     uint64_t articulationStructureVersion = 0; // the scene structure the articulations' parents were last checked in
+    mutable uint64_t articulationPoses = 0;    // Transform::poseVersion() when every root was last found in place
     ColliderGroups groups;
     ReportScratch reports;
     std::vector<RaycastHit> castHits; // Raycast's own list, kept so that a cast allocates nothing
@@ -214,8 +223,10 @@ struct PhysicsWorld {
     // Whether `key` still describes the colliders of `list` in `frame`, without building a new key.
     bool KeyMatches(std::vector<ShapeKey>& key, const std::vector<Collider*>& list, Transform* frame) const;
     bool KeyMatches(ShapeKey& key, const Collider* c, Transform* frame) const;
-    // Transform::scaleVersion() and StructureVersion::Current() when every key was last checked.
-    uint64_t keyScaleVersion = 0, keyStructureVersion = 0;
+    // The stamp when every key was last checked, and whether it still holds in this sync.
+    ShapeStamp keyStamp;
+    bool shapesSettled = false;
+    ShapeStamp CurrentShapeStamp() const;
     ShapeSet BuildShapes(const std::vector<Collider*>& list, Transform* frame, bool onBody) const;
     // The nearest enabled body above a collider (or on its object); none for static colliders.
     static void FindOwner(const Collider* c, Rigidbody*& rb, ArticulationBody*& ab);
@@ -231,8 +242,10 @@ struct PhysicsWorld {
     }
     bool ArticulationsCurrent() const {
         if (articulationsDirty || articulationStructureVersion != StructureVersion::Current()) return false;
+        if (articulationPoses == Transform::poseVersion()) return true; // no transform has moved since
         for (const auto& a : articulations)
             if (a->rootTransform->worldVersion() != a->rootPoseVersion) return false;
+        articulationPoses = Transform::poseVersion();
         return true;
     }
     void SyncChangedArticulations();

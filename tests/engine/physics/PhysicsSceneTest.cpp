@@ -554,6 +554,72 @@ TEST_F(PhysicsSceneTest, LayerRuleChangesReachCollidersAlreadyInTheWorld) {
 // Hulls on a finely triangulated ground, as balls and their pieces meet the course's road: whatever the
 // hull's shape, its offset from its object and its turn, it lands and rests on the triangles under it
 // (its lowest point within the hull's collision margin above them), and its landing is reported.
+// The sync looks at no collider while nothing a shape is made of changes; each kind of change still
+// reaches the shape, on a limb, a body and a static collider alike, the collider on a child object as the
+// men's limbs hold their hulls.
+TEST_F(PhysicsSceneTest, ShapesFollowEveryKindOfChangeAfterSteadySteps) {
+    enum class Owner { Limb, Body, None };
+    enum class Change { Field, Placement, Layer, MeshEdit };
+    auto cube = [](float h) {
+        auto mesh = std::make_shared<Mesh>("Cube");
+        std::vector<Vector3> v;
+        for (int i = 0; i < 8; ++i) v.emplace_back(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h);
+        mesh->SetVertices(v);
+        mesh->SetSubMeshCount(1);
+        mesh->SetTriangles({0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                            2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5},
+                           0);
+        return mesh;
+    };
+    for (Owner owner : {Owner::Limb, Owner::Body, Owner::None})
+        for (Change change : {Change::Field, Change::Placement, Change::Layer, Change::MeshEdit}) {
+            SCOPED_TRACE(testing::Message()
+                         << "owner " << static_cast<int>(owner) << ", change " << static_cast<int>(change));
+            SceneManager::Reset();
+            scene = SceneManager::CreateScene("physics");
+            GameObject* holder = GameObject::Create("Holder", scene);
+            if (owner == Owner::Limb) holder->AddComponent<ArticulationBody>()->immovable = true;
+            if (owner == Owner::Body) holder->AddComponent<Rigidbody>()->setIsKinematic(true);
+            GameObject* shape = GameObject::Create("Shape", scene);
+            shape->transform()->SetParent(holder->transform(), false);
+            MeshPtr mesh = cube(0.5f);
+            SphereCollider* sphere = nullptr;
+            if (change == Change::MeshEdit)
+                shape->AddComponent<MeshCollider>()->setSharedMesh(mesh);
+            else
+                sphere = shape->AddComponent<SphereCollider>();
+            // The top of the shape under a ray straight down, or -1 for a miss.
+            auto top = [&](int32_t mask) {
+                RaycastHit hit;
+                return physics().Raycast({0, 10, 0}, {0, -1, 0}, hit, 20, mask) ? hit.point.y : -1.0f;
+            };
+            for (int i = 0; i < 5; ++i) physics().Simulate(1.0f / 240);
+            ASSERT_NEAR(top(LayerMask::Bit(0)), 0.5f, 0.05f);
+            switch (change) {
+            case Change::Field:
+                sphere->setRadius(1);
+                break;
+            case Change::Placement:
+                shape->transform()->setLocalPosition({0, 2, 0});
+                break;
+            case Change::Layer:
+                holder->setLayer(3);
+                shape->setLayer(3);
+                break;
+            case Change::MeshEdit:
+                mesh->SetVertices(cube(1)->vertices());
+                break;
+            }
+            physics().Simulate(1.0f / 240);
+            if (change == Change::Layer) {
+                EXPECT_EQ(top(LayerMask::Bit(0)), -1.0f);
+                EXPECT_NEAR(top(LayerMask::Bit(3)), 0.5f, 0.05f);
+            } else {
+                EXPECT_NEAR(top(LayerMask::Bit(0)), change == Change::Placement ? 2.5f : 1.0f, 0.05f);
+            }
+        }
+}
+
 TEST_F(PhysicsSceneTest, ConvexHullsRestOnAFineTriangleMesh) {
     // 8 × 8 split into 0.1 cells: 12,800 triangles.
     constexpr int kCells = 80;

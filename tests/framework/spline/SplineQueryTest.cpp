@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -48,6 +50,27 @@ TEST(SplineQueries, FindNearestMatchesTheExhaustivePolylineSearch) {
             const float best = ExhaustiveNearest(tExhaustive, spline, point, 64);
             EXPECT_NEAR((nearest - point).sqrMagnitude(), best, 1e-3f * (1 + best)) << "course " << course;
             EXPECT_NEAR(t, tExhaustive, 1e-3f * spline.EndTime());
+        }
+    }
+}
+
+TEST(SplineQueries, FindNearestGivesTheSameAnswerWithAnyHint) {
+    // Hints at the answer, near it, far from it, outside the curve and not a number.
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> around(-60, 60), anywhere(-0.2f, 1.2f);
+    for (int course = 0; course < 20; ++course) {
+        const NaturalCubicSpline spline = RandomCourse(rng, 5 + course * 2);
+        for (int q = 0; q < 50; ++q) {
+            const Vector3 point(around(rng), around(rng) * 0.5f, spline.EndTime() * (q / 50.0f) + around(rng) * 0.2f);
+            float t;
+            const Vector3 nearest = spline.FindNearest(t, point, 64);
+            for (const float hint : {t, t + 3.0f, spline.EndTime() * anywhere(rng), -1e9f, std::nanf("")}) {
+                float hinted;
+                const Vector3 found = spline.FindNearest(hinted, point, 64, hint);
+                EXPECT_EQ(std::bit_cast<uint32_t>(hinted), std::bit_cast<uint32_t>(t)) << "course " << course;
+                for (int axis = 0; axis < 3; ++axis)
+                    EXPECT_EQ(std::bit_cast<uint32_t>(found[axis]), std::bit_cast<uint32_t>(nearest[axis]));
+            }
         }
     }
 }
