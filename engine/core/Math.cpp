@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/Lanes.h"
+
 namespace engine {
 
 bool Mathf::Approximately(float a, float b) {
@@ -206,27 +208,14 @@ static Matrix4x4 FromGlm(const glm::mat4& g) {
     return r;
 }
 
-namespace {
-
-// A matrix column in one register. Each lane does the sums of one row in the order the scalar formula does,
-// so the results are the same to the last bit; the transforms' poses are worked out with these every step.
-using Column = float __attribute__((vector_size(16)));
-Column LoadColumn(const float* p) {
-    Column c;
-    __builtin_memcpy(&c, p, sizeof c);
-    return c;
-}
-
-} // namespace
-
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
-    // Column i of the product: this matrix's columns weighted by column i of o, summed first to last.
-    const Column a0 = LoadColumn(m), a1 = LoadColumn(m + 4), a2 = LoadColumn(m + 8), a3 = LoadColumn(m + 12);
+    // Column i of the product: this matrix's columns (one in each register) weighted by column i of o,
+    // summed first to last, as the scalar formula sums them; the transforms' poses come from these every step.
+    const Lanes a0 = LoadLanes(m), a1 = LoadLanes(m + 4), a2 = LoadLanes(m + 8), a3 = LoadLanes(m + 12);
     Matrix4x4 r;
     for (int i = 0; i < 4; ++i) {
         const float* b = o.m + 4 * i;
-        const Column c = a0 * b[0] + a1 * b[1] + a2 * b[2] + a3 * b[3];
-        __builtin_memcpy(r.m + 4 * i, &c, sizeof c);
+        StoreLanes(r.m + 4 * i, a0 * b[0] + a1 * b[1] + a2 * b[2] + a3 * b[3]);
     }
     return r;
 }
@@ -246,12 +235,12 @@ Vector3 Matrix4x4::MultiplyPoint(const Vector3& p) const {
 
 Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& p) const {
     // Row r: a(r, 0)·p.x + a(r, 1)·p.y + a(r, 2)·p.z + a(r, 3), in the lanes of the columns.
-    const Column c = LoadColumn(m) * p.x + LoadColumn(m + 4) * p.y + LoadColumn(m + 8) * p.z + LoadColumn(m + 12);
+    const Lanes c = LoadLanes(m) * p.x + LoadLanes(m + 4) * p.y + LoadLanes(m + 8) * p.z + LoadLanes(m + 12);
     return {c[0], c[1], c[2]};
 }
 
 Vector3 Matrix4x4::MultiplyVector(const Vector3& v) const {
-    const Column c = LoadColumn(m) * v.x + LoadColumn(m + 4) * v.y + LoadColumn(m + 8) * v.z;
+    const Lanes c = LoadLanes(m) * v.x + LoadLanes(m + 4) * v.y + LoadLanes(m + 8) * v.z;
     return {c[0], c[1], c[2]};
 }
 
@@ -261,11 +250,10 @@ Matrix4x4 Matrix4x4::transpose() const { return FromGlm(glm::transpose(ToGlm(*th
 Matrix4x4 Matrix4x4::TRS(const Vector3& t, const Quaternion& q, const Vector3& s) {
     // The columns are q * (s.x, 0, 0), q * (0, s.y, 0) and q * (0, 0, s.z), turned side by side: lane j holds
     // column j's component, with Quaternion's v + 2w(u×v) + 2u×(u×v) summed as it sums them.
-    const Column vx{s.x, 0, 0, 0}, vy{0, s.y, 0, 0}, vz{0, 0, s.z, 0};
-    const Column tx = (q.y * vz - q.z * vy) * 2.0f, ty = (q.z * vx - q.x * vz) * 2.0f,
-                 tz = (q.x * vy - q.y * vx) * 2.0f;
-    const Column rx = vx + tx * q.w + (q.y * tz - q.z * ty), ry = vy + ty * q.w + (q.z * tx - q.x * tz),
-                 rz = vz + tz * q.w + (q.x * ty - q.y * tx);
+    const Lanes vx{s.x, 0, 0, 0}, vy{0, s.y, 0, 0}, vz{0, 0, s.z, 0};
+    const Lanes tx = (q.y * vz - q.z * vy) * 2.0f, ty = (q.z * vx - q.x * vz) * 2.0f, tz = (q.x * vy - q.y * vx) * 2.0f;
+    const Lanes rx = vx + tx * q.w + (q.y * tz - q.z * ty), ry = vy + ty * q.w + (q.z * tx - q.x * tz),
+                rz = vz + tz * q.w + (q.x * ty - q.y * tx);
     Matrix4x4 r;
     for (int j = 0; j < 3; ++j) r.SetColumn(j, Vector4(rx[j], ry[j], rz[j], 0));
     r.SetColumn(3, Vector4(t, 1));

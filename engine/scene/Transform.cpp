@@ -100,28 +100,26 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = ws;
         }
     }
-    ++localVersion_;
-    Placed();
-    MarkDirty();
+    LocalChanged();
     go->PropagateActive();
 }
 
 void Transform::setLocalPosition(const Vector3& p) {
     localPosition_ = p;
-    ++localVersion_;
-    Placed();
-    MarkDirty();
+    LocalChanged();
 }
 void Transform::setLocalRotation(const Quaternion& r) {
     localRotation_ = r.normalized();
-    ++localVersion_;
-    Placed();
-    MarkDirty();
+    LocalChanged();
 }
 void Transform::setLocalScale(const Vector3& s) {
     if (s.x != localScale_.x || s.y != localScale_.y || s.z != localScale_.z)
         scaleVersion_.fetch_add(1, std::memory_order_relaxed);
     localScale_ = s;
+    LocalChanged();
+}
+
+void Transform::LocalChanged() {
     ++localVersion_;
     Placed();
     MarkDirty();
@@ -156,16 +154,12 @@ void Transform::Recompute() const {
 
 void Transform::setPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    ++localVersion_;
-    Placed();
-    MarkDirty();
+    LocalChanged();
 }
 
 void Transform::setRotation(const Quaternion& r) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * r).normalized() : r.normalized();
-    ++localVersion_;
-    Placed();
-    MarkDirty();
+    LocalChanged();
 }
 
 void Transform::SetWorldPose(const Vector3& p, const Quaternion& r) {

@@ -106,6 +106,9 @@ private:
     friend class GameObject;
     friend class SceneManager;
     void MarkDirty();
+    // After a setter changed the local pose, scale or parent: a new local version, a placement, and the
+    // subtree's world poses marked.
+    void LocalChanged();
     void MarkSubtreeDirty();
     void Update() const {
         if (dirty_) Recompute();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Lanes.h"
 #include "framework/spline/SplineUtility.h"
 
 using engine::Vector3;
@@ -40,19 +41,11 @@ Vector3 CubicSpline3d::FindNearest(float& t, const Vector3& point, int iteration
     return SplineUtility::FindNearest(t, intervals, point, iteration, known);
 }
 
-namespace {
-
-// Four samples of the tangent field side by side; each lane does the sums of one sample in the order the
-// sample alone would, so the field comes out to the last bit as sample after sample.
-using Lanes = float __attribute__((vector_size(16)));
-constexpr int kLanes = 4;
-Lanes Splat(float v) { return Lanes{v, v, v, v}; }
-
-} // namespace
-
 Vector3 CubicSpline3d::CalcDerivativeField(const Vector3& point, float centerT, int iteration) const {
-    // The derivatives at `iteration` samples on a grid through centerT, weighted by the inverse squared
-    // distance of their curve points; zero when they cancel out.
+    using engine::kLanes, engine::Lanes, engine::Splat;
+    // Four samples at a time, one in each lane, each summed as it would be alone. The derivatives at `iteration`
+    // samples on a grid through centerT, weighted by the inverse squared distance of their curve points; zero when they
+    // cancel out.
     SplineUtility::RequireIntervals(intervals);
     SplineUtility::RequireIteration(iteration);
     const float b = intervals.front().BeginT();

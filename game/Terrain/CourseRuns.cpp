@@ -30,8 +30,8 @@ void AddQuads(PartLists& lists, const std::vector<engine::CourseParts::Part>& pa
     for (int j = 0; j + 1 < ringSize; ++j) {
         const int a = from * ringSize + j;
         const int b = to * ringSize + j;
-        lists[static_cast<size_t>(parts[static_cast<size_t>(j)])].insert(
-            lists[static_cast<size_t>(parts[static_cast<size_t>(j)])].end(), {a, b, a + 1, b, b + 1, a + 1});
+        std::vector<int>& list = lists[static_cast<size_t>(parts[static_cast<size_t>(j)])];
+        list.insert(list.end(), {a, b, a + 1, b, b + 1, a + 1});
     }
 }
 
