@@ -312,12 +312,10 @@ public:
             resolve_.Ensure(tw, th, 1, false);
         else
             resolve_.Release();
-        // Nothing drawn where no camera draws: black, like an empty screen.
-        glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : scene_.fbo);
-        glViewport(0, 0, tw, th);
-        glClearColor(0, 0, 0, 1);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Nothing drawn where no camera draws: black, like an empty screen. The clear waits for the first
+        // camera on the screen, which usually clears it all itself: a software rasteriser pays for every
+        // clear of the whole frame.
+        screenCleared_ = false;
         Lap(&times_.opaque);
     }
 
@@ -346,6 +344,10 @@ public:
             clear = GL_DEPTH_BUFFER_BIT;
         }
         glDepthMask(GL_TRUE);
+        if (!v.target) {
+            if (clear != (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)) ClearScreen();
+            screenCleared_ = true;
+        }
         if (clear) glClear(clear);
 
         glEnable(GL_DEPTH_TEST);
@@ -377,6 +379,7 @@ public:
     }
 
     void DrawOverlay(const UiDrawList& canvas) override {
+        if (!screenCleared_) ClearScreen();
         if (!resolved_) ResolveToScreen();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawUi(canvas, screenW_, screenH_);
@@ -384,6 +387,7 @@ public:
     }
 
     void EndFrame() override {
+        if (!screenCleared_) ClearScreen();
         if (!resolved_) ResolveToScreen();
         resolved_ = false;
     }
@@ -404,6 +408,16 @@ public:
     }
 
 private:
+    // The frame's target (the window or the scaled scene) to black, depth to far.
+    void ClearScreen() {
+        glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : scene_.fbo);
+        glViewport(0, 0, direct_ ? screenW_ : scene_.width, direct_ ? screenH_ : scene_.height);
+        glClearColor(0, 0, 0, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        screenCleared_ = true;
+    }
+
     void ResolveToScreen() {
         if (direct_) {
             resolved_ = true;
@@ -616,9 +630,8 @@ private:
     }
 
     // An opaque item is drawn chunk by chunk (chunks out of view are left out) and reads the shadow map
-    // only on the pixels where a shadow can fall. A chunk that lies partly there is drawn twice: shadowed
-    // within those pixels, then unshadowed with a depth test that passes only where the first draw left
-    // nothing, so no pixel is shaded twice.
+    // only on the pixels where a shadow can fall. A chunk that lies partly there is drawn shadowed within
+    // those pixels and unshadowed in the bands around them, so no pixel is rasterised twice.
     void DrawOpaque(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
                     int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2], int w, int h) {
         GlMesh& m = MeshFor(*item.mesh);
@@ -626,6 +639,7 @@ private:
         const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
         bool mayShadow = cascades > 0 && item.receiveShadows && !shadowPixels_.empty();
         parts_.assign(sub.chunks.size(), Part::Hidden);
+        chunkPixels_.resize(sub.chunks.size());
         levels_.assign(sub.chunks.size(), {});
         bool shadowed = false, plain = false, painted[CourseParts::kCount] = {};
         // Pixels a unit of the mesh covers one world unit ahead of the camera (at any distance in an
@@ -640,6 +654,7 @@ private:
             BoxCorners(chunk.bounds, item.model, corners);
             PixelRect pixels = ProjectHull(std::vector<Vector3>(corners, corners + 8), viewProj, w, h);
             if (pixels.empty()) continue;
+            chunkPixels_[c] = pixels;
             levels_[c] = chunk.fine;
             if (!chunk.coarser.empty()) {
                 float nearest = 1e30f;
@@ -660,31 +675,42 @@ private:
             for (int paint = 0; paint < CourseParts::kCount; ++paint)
                 painted[paint] = painted[paint] || levels_[c].paint[paint].count > 0;
         }
+        std::vector<PixelRect> bands;
+        if (shadowed && plain) bands = BandsAround(shadowPixels_, w, h);
         for (int paint = 0; paint < CourseParts::kCount; ++paint) {
             if (!painted[paint]) continue;
             if (shadowed && UseMaterial(item, v, viewProj, lighting, cascades, shadow, cascadeFar, paint)) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(shadowPixels_.x0, shadowPixels_.y0, shadowPixels_.x1 - shadowPixels_.x0,
-                          shadowPixels_.y1 - shadowPixels_.y0);
+                Scissor(shadowPixels_);
                 DrawChunks(m, sub, {Part::Shadowed, Part::Both}, paint);
                 glDisable(GL_SCISSOR_TEST);
             }
             if (plain && UseMaterial(item, v, viewProj, lighting, 0, shadow, cascadeFar, paint)) {
                 DrawChunks(m, sub, {Part::Plain, Part::Plain}, paint);
-                glDepthFunc(GL_LESS);
-                DrawChunks(m, sub, {Part::Both, Part::Both}, paint);
-                glDepthFunc(GL_LEQUAL);
+                glEnable(GL_SCISSOR_TEST);
+                for (const PixelRect& band : bands) {
+                    Scissor(band);
+                    DrawChunks(m, sub, {Part::Both, Part::Both}, paint, &band);
+                }
+                glDisable(GL_SCISSOR_TEST);
             }
         }
         glBindVertexArray(0);
     }
 
-    // The triangles in part `paint` of the chunks whose part is one of `wanted`, each at its level of detail;
-    // neighbours that follow one another in the index buffer in one call.
-    void DrawChunks(const GlMesh& m, const GlMesh::SubMesh& sub, std::initializer_list<Part> wanted, int paint) {
+    static void Scissor(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
+
+    // The triangles in part `paint` of the chunks whose part is one of `wanted` (and that reach into `band`,
+    // if given), each at its level of detail; neighbours that follow one another in the index buffer in one
+    // call.
+    void DrawChunks(const GlMesh& m, const GlMesh::SubMesh& sub, std::initializer_list<Part> wanted, int paint,
+                    const PixelRect* band = nullptr) {
         glBindVertexArray(m.vao);
         size_t indexBytes = m.indexType == GL_UNSIGNED_INT ? 4 : 2;
-        auto matches = [&](size_t c) { return std::find(wanted.begin(), wanted.end(), parts_[c]) != wanted.end(); };
+        auto matches = [&](size_t c) {
+            return std::find(wanted.begin(), wanted.end(), parts_[c]) != wanted.end() &&
+                   (!band || !chunkPixels_[c].Intersect(*band).empty());
+        };
         for (size_t c = 0; c < sub.chunks.size();) {
             if (!matches(c)) {
                 ++c;
@@ -1138,13 +1164,15 @@ private:
     std::vector<PlacedCaster> casters_;   // this frame's shadow casters, in the camera frame's order
     PixelRect shadowPixels_;              // of the camera being drawn
     std::vector<Part> parts_;             // of the item being drawn
+    std::vector<PixelRect> chunkPixels_;  // the pixels each chunk of the item covers
     std::vector<GlMesh::Indices> levels_; // the triangles each chunk of the item is drawn with
     int shadowRes_ = 1024;                // per cascade
     Target scene_, resolve_;
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;
     bool resolved_ = false;
-    bool direct_ = false; // this frame draws straight into the window
+    bool screenCleared_ = false; // the frame's target cleared this frame
+    bool direct_ = false;        // this frame draws straight into the window
     bool timing_ = false;
     PassTimes times_;
     std::chrono::steady_clock::time_point lapStart_;

@@ -15,6 +15,17 @@ PixelRect PixelRect::Union(const PixelRect& o) const {
     return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
 }
 
+std::vector<PixelRect> BandsAround(const PixelRect& inner, int width, int height) {
+    const PixelRect all{0, 0, width, height};
+    const PixelRect in = inner.Intersect(all);
+    if (in.empty()) return all.empty() ? std::vector<PixelRect>{} : std::vector<PixelRect>{all};
+    std::vector<PixelRect> bands;
+    for (const PixelRect& b : {PixelRect{0, 0, width, in.y0}, PixelRect{0, in.y1, width, height},
+                               PixelRect{0, in.y0, in.x0, in.y1}, PixelRect{in.x1, in.y0, width, in.y1}})
+        if (!b.empty()) bands.push_back(b);
+    return bands;
+}
+
 void BoxCorners(const Bounds& local, const Matrix4x4& model, Vector3 (&corners)[8]) {
     const Vector3& c = local.center;
     const Vector3& e = local.extents;

@@ -20,6 +20,10 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// The parts of a `width` × `height` target outside `inner`: the full rows above and below it, then the
+// columns left and right of it (at most four, none empty, none overlapping).
+std::vector<PixelRect> BandsAround(const PixelRect& inner, int width, int height);
+
 // The eight corners of a local box placed by `model`.
 void BoxCorners(const Bounds& local, const Matrix4x4& model, Vector3 (&corners)[8]);
 

@@ -36,6 +36,35 @@ TEST(ScreenRegionTest, BoxesProjectToThePixelsTheyCoverInFrontOfTheNearPlane) {
     for (const Case& c : cases) EXPECT_EQ(ProjectHull(Box(c.lo, c.hi), ViewProj(), kW, kH), c.expected) << c.name;
 }
 
+TEST(ScreenRegionTest, BandsAroundARectCoverTheRestOfTheTargetOnce) {
+    struct Case {
+        const char* name;
+        PixelRect inner;
+        size_t bands;
+    } cases[] = {
+        {"inside", {30, 80, 70, 120}, 4},
+        {"along the bottom edge", {30, 0, 70, 120}, 3},
+        {"across the whole width", {0, 80, 100, 120}, 2},
+        {"running off the right and the top", {30, 80, 140, 260}, 2},
+        {"the whole target", {-5, -5, 105, 205}, 0},
+        {"outside", {120, 80, 140, 120}, 1},
+        {"empty", {}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<PixelRect> bands = BandsAround(c.inner, kW, kH);
+        EXPECT_EQ(bands.size(), c.bands) << c.name;
+        // Every pixel lies in exactly one of the bands and the rect, or in none when outside the target.
+        for (int y = -1; y <= kH; ++y)
+            for (int x = -1; x <= kW; ++x) {
+                const PixelRect pixel{x, y, x + 1, y + 1};
+                int in = !c.inner.Intersect(pixel).empty();
+                for (const PixelRect& b : bands) in += !b.Intersect(pixel).empty();
+                const bool onTarget = x >= 0 && y >= 0 && x < kW && y < kH;
+                ASSERT_EQ(in, onTarget || !c.inner.Intersect(pixel).empty() ? 1 : 0) << c.name << " " << x << "," << y;
+            }
+    }
+}
+
 TEST(ScreenRegionTest, ShadowHullReachesWhereTheShadowLands) {
     // A small box a metre over the ground, the light travelling down and away at 45°: the top corner's
     // shadow lands on the ground 1.25 m further on, below what the box itself covers on the screen.
