@@ -37,6 +37,8 @@ constexpr GLuint kBlurSamplesBinding = 0; // the uniform block binding point of 
 // jumping, a hazard over a dip or beside a wall); a shadow that would land lower is left out.
 constexpr float kShadowDrop = 3.0f;
 constexpr float kMaxShadowReach = 40.0f;
+// The shadow's pixels are split in two rects when those cover at most this share of the one rect around all.
+constexpr float kShadowSplitShare = 0.8f;
 // The sun's glow in the sky fades out over rays this far (a sine) below the horizon, so that lower down
 // the sky is just the fog's colour.
 constexpr float kHorizonFade = 0.02f;
@@ -331,8 +333,13 @@ public:
         int w = 0, h = 0;
         BindCameraTarget(v, w, h);
         Matrix4x4 viewProj = v.projection * v.view;
-        shadowPixels_ = shadowCascades ? ShadowPixels(f, lighting.light, viewProj, cascadeFar[shadowCascades - 1], w, h)
-                                       : PixelRect{};
+        if (shadowCascades) {
+            shadowRegions_ = ShadowRegions(f, lighting.light, viewProj, cascadeFar[shadowCascades - 1], w, h);
+            plainRegions_ = Complement(shadowRegions_, w, h);
+        } else {
+            shadowRegions_.clear();
+            plainRegions_.clear();
+        }
         GLbitfield clear = 0;
         if (v.clearFlags == CameraClearFlags::SolidColor) {
             glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.clearColor.a);
@@ -364,7 +371,7 @@ public:
         glDepthMask(GL_FALSE);
         for (const DrawItem& item : f.transparent) {
             // Blended pixels cannot be drawn twice, so an item that may be shadowed anywhere is shadowed all over.
-            bool shadowed = item.receiveShadows && !ItemPixels(item, viewProj, w, h).Intersect(shadowPixels_).empty();
+            bool shadowed = item.receiveShadows && Touches(ItemPixels(item, viewProj, w, h), shadowRegions_);
             DrawMesh(item, v, viewProj, lighting, shadowed ? shadowCascades : 0, shadowMatrices, cascadeFar);
         }
         glDepthMask(GL_TRUE);
@@ -601,10 +608,11 @@ private:
     }
 
     // The pixels of the camera's target on which a shadow can fall: each caster in the map swept along the
-    // light until it is kShadowDrop below its own bottom, up to the shadow distance.
-    PixelRect ShadowPixels(const CameraFrame& f, const MainLightData& light, const Matrix4x4& viewProj, float shadowEnd,
-                           int w, int h) const {
-        PixelRect r;
+    // light until it is kShadowDrop below its own bottom, up to the shadow distance; in one rect, or two
+    // apart (the man and a rival far from him) when they cover much less.
+    std::vector<PixelRect> ShadowRegions(const CameraFrame& f, const MainLightData& light, const Matrix4x4& viewProj,
+                                         float shadowEnd, int w, int h) const {
+        std::vector<PixelRect> hulls;
         // How steeply the light falls (the sine of its elevation), kept off zero for a light near the horizon.
         float descent = std::max(0.2f, -light.direction.normalized().y);
         for (size_t i = 0; i < f.shadowCasters.size(); ++i) {
@@ -618,9 +626,13 @@ private:
             }
             float reach = std::min(kMaxShadowReach, (top - bottom + kShadowDrop) / descent);
             if (nearest - reach > shadowEnd) continue;
-            r = r.Union(ShadowHull(placed.corners, light.direction, reach, viewProj, w, h));
+            hulls.push_back(ShadowHull(placed.corners, light.direction, reach, viewProj, w, h));
         }
-        return r;
+        return CoverInOneOrTwo(std::move(hulls), kShadowSplitShare);
+    }
+
+    static bool Touches(const PixelRect& r, const std::vector<PixelRect>& regions) {
+        return std::any_of(regions.begin(), regions.end(), [&](const PixelRect& q) { return !r.Intersect(q).empty(); });
     }
 
     static PixelRect ItemPixels(const DrawItem& item, const Matrix4x4& viewProj, int w, int h) {
@@ -631,13 +643,14 @@ private:
 
     // An opaque item is drawn chunk by chunk (chunks out of view are left out) and reads the shadow map
     // only on the pixels where a shadow can fall. A chunk that lies partly there is drawn shadowed within
-    // those pixels and unshadowed in the bands around them, so no pixel is rasterised twice.
+    // those pixels and unshadowed in each region of the rest of the target that it reaches, so no pixel is
+    // rasterised twice.
     void DrawOpaque(const DrawItem& item, const CameraView& v, const Matrix4x4& viewProj, const SceneLighting& lighting,
                     int cascades, const Matrix4x4 (&shadow)[2], const float (&cascadeFar)[2], int w, int h) {
         GlMesh& m = MeshFor(*item.mesh);
         if (static_cast<size_t>(item.subMesh) >= m.subMeshes.size()) return;
         const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
-        bool mayShadow = cascades > 0 && item.receiveShadows && !shadowPixels_.empty();
+        bool mayShadow = cascades > 0 && item.receiveShadows && !shadowRegions_.empty();
         parts_.assign(sub.chunks.size(), Part::Hidden);
         chunkPixels_.resize(sub.chunks.size());
         levels_.assign(sub.chunks.size(), {});
@@ -666,31 +679,34 @@ private:
                         if (coarse.error * scale <= kDetailTolerance) levels_[c] = coarse;
             }
             Part& part = parts_[c];
-            if (!mayShadow || pixels.Intersect(shadowPixels_).empty())
+            if (!mayShadow || !Touches(pixels, shadowRegions_))
                 part = Part::Plain;
             else
-                part = shadowPixels_.Contains(pixels) ? Part::Shadowed : Part::Both;
+                part = std::any_of(shadowRegions_.begin(), shadowRegions_.end(),
+                                   [&](const PixelRect& r) { return r.Contains(pixels); })
+                           ? Part::Shadowed
+                           : Part::Both;
             shadowed = shadowed || part != Part::Plain;
             plain = plain || part != Part::Shadowed;
             for (int paint = 0; paint < CourseParts::kCount; ++paint)
                 painted[paint] = painted[paint] || levels_[c].paint[paint].count > 0;
         }
-        std::vector<PixelRect> bands;
-        if (shadowed && plain) bands = BandsAround(shadowPixels_, w, h);
         for (int paint = 0; paint < CourseParts::kCount; ++paint) {
             if (!painted[paint]) continue;
             if (shadowed && UseMaterial(item, v, viewProj, lighting, cascades, shadow, cascadeFar, paint)) {
                 glEnable(GL_SCISSOR_TEST);
-                Scissor(shadowPixels_);
-                DrawChunks(m, sub, {Part::Shadowed, Part::Both}, paint);
+                for (const PixelRect& region : shadowRegions_) {
+                    Scissor(region);
+                    DrawChunks(m, sub, {Part::Shadowed, Part::Both}, paint, &region);
+                }
                 glDisable(GL_SCISSOR_TEST);
             }
             if (plain && UseMaterial(item, v, viewProj, lighting, 0, shadow, cascadeFar, paint)) {
                 DrawChunks(m, sub, {Part::Plain, Part::Plain}, paint);
                 glEnable(GL_SCISSOR_TEST);
-                for (const PixelRect& band : bands) {
-                    Scissor(band);
-                    DrawChunks(m, sub, {Part::Both, Part::Both}, paint, &band);
+                for (const PixelRect& region : plainRegions_) {
+                    Scissor(region);
+                    DrawChunks(m, sub, {Part::Both, Part::Both}, paint, &region);
                 }
                 glDisable(GL_SCISSOR_TEST);
             }
@@ -700,16 +716,16 @@ private:
 
     static void Scissor(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
 
-    // The triangles in part `paint` of the chunks whose part is one of `wanted` (and that reach into `band`,
+    // The triangles in part `paint` of the chunks whose part is one of `wanted` (and that reach into `region`,
     // if given), each at its level of detail; neighbours that follow one another in the index buffer in one
     // call.
     void DrawChunks(const GlMesh& m, const GlMesh::SubMesh& sub, std::initializer_list<Part> wanted, int paint,
-                    const PixelRect* band = nullptr) {
+                    const PixelRect* region = nullptr) {
         glBindVertexArray(m.vao);
         size_t indexBytes = m.indexType == GL_UNSIGNED_INT ? 4 : 2;
         auto matches = [&](size_t c) {
             return std::find(wanted.begin(), wanted.end(), parts_[c]) != wanted.end() &&
-                   (!band || !chunkPixels_[c].Intersect(*band).empty());
+                   (!region || !chunkPixels_[c].Intersect(*region).empty());
         };
         for (size_t c = 0; c < sub.chunks.size();) {
             if (!matches(c)) {
@@ -1161,12 +1177,13 @@ private:
         Vector3 corners[8];
         bool inCascade[2] = {false, false};
     };
-    std::vector<PlacedCaster> casters_;   // this frame's shadow casters, in the camera frame's order
-    PixelRect shadowPixels_;              // of the camera being drawn
-    std::vector<Part> parts_;             // of the item being drawn
-    std::vector<PixelRect> chunkPixels_;  // the pixels each chunk of the item covers
-    std::vector<GlMesh::Indices> levels_; // the triangles each chunk of the item is drawn with
-    int shadowRes_ = 1024;                // per cascade
+    std::vector<PlacedCaster> casters_;    // this frame's shadow casters, in the camera frame's order
+    std::vector<PixelRect> shadowRegions_; // of the camera being drawn: where a shadow can fall
+    std::vector<PixelRect> plainRegions_;  // and the rest of its target
+    std::vector<Part> parts_;              // of the item being drawn
+    std::vector<PixelRect> chunkPixels_;   // the pixels each chunk of the item covers
+    std::vector<GlMesh::Indices> levels_;  // the triangles each chunk of the item is drawn with
+    int shadowRes_ = 1024;                 // per cascade
     Target scene_, resolve_;
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;

@@ -15,15 +15,75 @@ PixelRect PixelRect::Union(const PixelRect& o) const {
     return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
 }
 
-std::vector<PixelRect> BandsAround(const PixelRect& inner, int width, int height) {
+std::vector<PixelRect> Complement(const std::vector<PixelRect>& inner, int width, int height) {
     const PixelRect all{0, 0, width, height};
-    const PixelRect in = inner.Intersect(all);
-    if (in.empty()) return all.empty() ? std::vector<PixelRect>{} : std::vector<PixelRect>{all};
-    std::vector<PixelRect> bands;
-    for (const PixelRect& b : {PixelRect{0, 0, width, in.y0}, PixelRect{0, in.y1, width, height},
-                               PixelRect{0, in.y0, in.x0, in.y1}, PixelRect{in.x1, in.y0, width, in.y1}})
-        if (!b.empty()) bands.push_back(b);
-    return bands;
+    std::vector<PixelRect> in;
+    std::vector<int> cuts{0, height};
+    for (const PixelRect& r : inner) {
+        const PixelRect c = r.Intersect(all);
+        if (c.empty()) continue;
+        in.push_back(c);
+        cuts.push_back(c.y0);
+        cuts.push_back(c.y1);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<PixelRect> out;
+    std::vector<PixelRect> open; // the last row's pieces, which the rows after it cut alike extend
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const int y0 = cuts[k], y1 = cuts[k + 1];
+        if (y0 >= y1 || y1 <= 0 || y0 >= height) continue;
+        std::vector<std::pair<int, int>> spans; // the inner rects' columns in this row
+        for (const PixelRect& r : in)
+            if (r.y0 <= y0 && r.y1 >= y1) spans.emplace_back(r.x0, r.x1);
+        std::sort(spans.begin(), spans.end());
+        std::vector<PixelRect> row;
+        int x = 0;
+        for (const auto& [a, b] : spans) {
+            if (a > x) row.push_back({x, y0, a, y1});
+            x = std::max(x, b);
+        }
+        if (x < width) row.push_back({x, y0, width, y1});
+        // A row cut into the same columns as the one before it continues that one's rects.
+        bool same = row.size() == open.size();
+        for (size_t i = 0; same && i < row.size(); ++i)
+            same = row[i].x0 == open[i].x0 && row[i].x1 == open[i].x1 && open[i].y1 == y0;
+        if (same) {
+            for (PixelRect& o : open) o.y1 = y1;
+        } else {
+            out.insert(out.end(), open.begin(), open.end());
+            open = std::move(row);
+        }
+    }
+    out.insert(out.end(), open.begin(), open.end());
+    return out;
+}
+
+std::vector<PixelRect> CoverInOneOrTwo(std::vector<PixelRect> rects, float share) {
+    auto area = [](const PixelRect& r) { return r.empty() ? 0.0 : double(r.x1 - r.x0) * double(r.y1 - r.y0); };
+    std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
+    PixelRect whole;
+    for (const PixelRect& r : rects) whole = whole.Union(r);
+    std::vector<PixelRect> best{whole};
+    double bestArea = area(whole) * share;
+    for (int axis = 0; axis < 2; ++axis) {
+        std::sort(rects.begin(), rects.end(), [axis](const PixelRect& a, const PixelRect& b) {
+            return axis == 0 ? a.x0 + a.x1 < b.x0 + b.x1 : a.y0 + a.y1 < b.y0 + b.y1;
+        });
+        // Each side's cover for every split point: from the front, then from the back.
+        std::vector<PixelRect> front(rects.size() + 1), back(rects.size() + 1);
+        for (size_t i = 0; i < rects.size(); ++i) front[i + 1] = front[i].Union(rects[i]);
+        for (size_t i = rects.size(); i-- > 0;) back[i] = back[i + 1].Union(rects[i]);
+        for (size_t k = 1; k < rects.size(); ++k) {
+            const double a = area(front[k]) + area(back[k]);
+            if (a < bestArea && front[k].Intersect(back[k]).empty()) {
+                bestArea = a;
+                best = {front[k], back[k]};
+            }
+        }
+    }
+    if (whole.empty()) best.clear();
+    return best;
 }
 
 void BoxCorners(const Bounds& local, const Matrix4x4& model, Vector3 (&corners)[8]) {

@@ -20,9 +20,14 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-// The parts of a `width` × `height` target outside `inner`: the full rows above and below it, then the
-// columns left and right of it (at most four, none empty, none overlapping).
-std::vector<PixelRect> BandsAround(const PixelRect& inner, int width, int height);
+// The parts of a `width` × `height` target outside the non-overlapping rects `inner`, as rects that do not
+// overlap: rows of the target cut where an inner rect starts or ends, split around the inner rects they
+// cross, and rows that split alike joined.
+std::vector<PixelRect> Complement(const std::vector<PixelRect>& inner, int width, int height);
+
+// One rect around all of `rects`, or two that do not overlap when they cover less than `share` of its area
+// (the rects sorted along x or along y and split where that covers the least).
+std::vector<PixelRect> CoverInOneOrTwo(std::vector<PixelRect> rects, float share);
 
 // The eight corners of a local box placed by `model`.
 void BoxCorners(const Bounds& local, const Matrix4x4& model, Vector3 (&corners)[8]);

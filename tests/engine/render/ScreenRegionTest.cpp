@@ -36,33 +36,56 @@ TEST(ScreenRegionTest, BoxesProjectToThePixelsTheyCoverInFrontOfTheNearPlane) {
     for (const Case& c : cases) EXPECT_EQ(ProjectHull(Box(c.lo, c.hi), ViewProj(), kW, kH), c.expected) << c.name;
 }
 
-TEST(ScreenRegionTest, BandsAroundARectCoverTheRestOfTheTargetOnce) {
+TEST(ScreenRegionTest, TheComplementCoversTheRestOfTheTargetOnce) {
     struct Case {
         const char* name;
-        PixelRect inner;
-        size_t bands;
+        std::vector<PixelRect> inner;
+        size_t pieces;
     } cases[] = {
-        {"inside", {30, 80, 70, 120}, 4},
-        {"along the bottom edge", {30, 0, 70, 120}, 3},
-        {"across the whole width", {0, 80, 100, 120}, 2},
-        {"running off the right and the top", {30, 80, 140, 260}, 2},
-        {"the whole target", {-5, -5, 105, 205}, 0},
-        {"outside", {120, 80, 140, 120}, 1},
-        {"empty", {}, 1},
+        {"inside", {{30, 80, 70, 120}}, 4},
+        {"along the bottom edge", {{30, 0, 70, 120}}, 3},
+        {"across the whole width", {{0, 80, 100, 120}}, 2},
+        {"running off the right and the top", {{30, 80, 140, 260}}, 2},
+        {"the whole target", {{-5, -5, 105, 205}}, 0},
+        {"outside", {{120, 80, 140, 120}}, 1},
+        {"none", {}, 1},
+        {"two side by side at the same height", {{10, 50, 30, 90}, {60, 50, 90, 90}}, 5},
+        {"two apart in both directions", {{10, 20, 30, 60}, {60, 100, 90, 150}}, 7},
     };
     for (const Case& c : cases) {
-        std::vector<PixelRect> bands = BandsAround(c.inner, kW, kH);
-        EXPECT_EQ(bands.size(), c.bands) << c.name;
-        // Every pixel lies in exactly one of the bands and the rect, or in none when outside the target.
+        std::vector<PixelRect> pieces = Complement(c.inner, kW, kH);
+        EXPECT_EQ(pieces.size(), c.pieces) << c.name;
+        // Every pixel of the target lies in exactly one of the pieces and the inner rects; none outside it.
         for (int y = -1; y <= kH; ++y)
             for (int x = -1; x <= kW; ++x) {
                 const PixelRect pixel{x, y, x + 1, y + 1};
-                int in = !c.inner.Intersect(pixel).empty();
-                for (const PixelRect& b : bands) in += !b.Intersect(pixel).empty();
+                int in = 0, inInner = 0;
+                for (const PixelRect& r : c.inner) inInner += !r.Intersect(pixel).empty();
+                for (const PixelRect& p : pieces) in += !p.Intersect(pixel).empty();
                 const bool onTarget = x >= 0 && y >= 0 && x < kW && y < kH;
-                ASSERT_EQ(in, onTarget || !c.inner.Intersect(pixel).empty() ? 1 : 0) << c.name << " " << x << "," << y;
+                ASSERT_EQ(in + (onTarget ? inInner : 0), onTarget ? 1 : 0) << c.name << " " << x << "," << y;
             }
     }
+}
+
+TEST(ScreenRegionTest, FarApartRectsAreCoveredInTwo) {
+    auto area = [](const std::vector<PixelRect>& rs) {
+        int a = 0;
+        for (const PixelRect& r : rs) a += (r.x1 - r.x0) * (r.y1 - r.y0);
+        return a;
+    };
+    // Two clusters left and right (the man and a rival): two rects, each around its own cluster.
+    std::vector<PixelRect> apart = {{60, 10, 80, 40}, {0, 0, 20, 20}, {70, 30, 90, 50}, {10, 10, 30, 30}};
+    std::vector<PixelRect> two = CoverInOneOrTwo(apart, 0.8f);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_TRUE(two[0].Intersect(two[1]).empty());
+    for (const PixelRect& r : apart) EXPECT_TRUE(two[0].Contains(r) || two[1].Contains(r)) << r.x0 << "," << r.y0;
+    EXPECT_EQ(area(two), 30 * 30 + 30 * 40);
+    // Close together, or with nothing to gain, one rect around all; none around nothing.
+    std::vector<PixelRect> close = {{0, 0, 20, 20}, {15, 5, 40, 30}};
+    EXPECT_EQ(CoverInOneOrTwo(close, 0.8f), (std::vector<PixelRect>{{0, 0, 40, 30}}));
+    EXPECT_EQ(CoverInOneOrTwo({{0, 0, 20, 20}, {22, 0, 40, 20}}, 0.8f), (std::vector<PixelRect>{{0, 0, 40, 20}}));
+    EXPECT_TRUE(CoverInOneOrTwo({{}, {}}, 0.8f).empty());
 }
 
 TEST(ScreenRegionTest, ShadowHullReachesWhereTheShadowLands) {
