@@ -417,8 +417,8 @@ public:
 private:
     // The frame's target (the window or the scaled scene) to black, depth to far.
     void ClearScreen() {
-        glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : scene_.fbo);
-        glViewport(0, 0, direct_ ? screenW_ : scene_.width, direct_ ? screenH_ : scene_.height);
+        int w = 0, h = 0;
+        BindFrameTarget(w, h);
         glClearColor(0, 0, 0, 1);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -463,15 +463,17 @@ private:
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
             w = t.width;
             h = t.height;
-        } else if (direct_) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            w = screenW_;
-            h = screenH_;
+            glViewport(0, 0, w, h);
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
-            w = scene_.width;
-            h = scene_.height;
+            BindFrameTarget(w, h);
         }
+    }
+
+    // The frame's own target: the window, or the scene drawn scaled or anti-aliased.
+    void BindFrameTarget(int& w, int& h) {
+        glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : scene_.fbo);
+        w = direct_ ? screenW_ : scene_.width;
+        h = direct_ ? screenH_ : scene_.height;
         glViewport(0, 0, w, h);
     }
 

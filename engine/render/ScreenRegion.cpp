@@ -17,6 +17,7 @@ PixelRect PixelRect::Union(const PixelRect& o) const {
 
 std::vector<PixelRect> Complement(const std::vector<PixelRect>& inner, int width, int height) {
     const PixelRect all{0, 0, width, height};
+    if (all.empty()) return {};
     std::vector<PixelRect> in;
     std::vector<int> cuts{0, height};
     for (const PixelRect& r : inner) {
@@ -32,7 +33,6 @@ std::vector<PixelRect> Complement(const std::vector<PixelRect>& inner, int width
     std::vector<PixelRect> open; // the last row's pieces, which the rows after it cut alike extend
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
         const int y0 = cuts[k], y1 = cuts[k + 1];
-        if (y0 >= y1 || y1 <= 0 || y0 >= height) continue;
         std::vector<std::pair<int, int>> spans; // the inner rects' columns in this row
         for (const PixelRect& r : in)
             if (r.y0 <= y0 && r.y1 >= y1) spans.emplace_back(r.x0, r.x1);
