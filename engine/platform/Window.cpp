@@ -37,6 +37,7 @@ struct WindowModule::Impl : SdlEvents::WindowSink {
     std::unique_ptr<RenderDevice> device;
     WindowOptions options;
     bool screenshotDone = false;
+    bool framePending = false; // drawn and flushed, not yet shown
 
     void OnResized() override { UpdateScreen(); }
 
@@ -160,6 +161,12 @@ RenderDevice& WindowModule::device() { return *impl_->device; }
 bool WindowModule::PollEvents() { return SdlEvents::Pump(impl_.get()); }
 
 void WindowModule::Render() {
+#ifndef __EMSCRIPTEN__
+    // The last turn's frame is shown only now, after this turn's step: its draw calls went to the
+    // rasteriser when it ended, so a software rasteriser's threads fill it while the game steps instead of
+    // the game waiting for them and them for the game. The picture is one turn older when it shows.
+    if (impl_->framePending) SDL_GL_SwapWindow(impl_->window);
+#endif
     RenderPipeline::RenderFrame(*impl_->device);
     const auto& o = impl_->options;
     if (!o.screenshotFile.empty() && !impl_->screenshotDone &&
@@ -167,7 +174,12 @@ void WindowModule::Render() {
         impl_->screenshotDone = true;
         impl_->WriteScreenshot();
     }
-    SDL_GL_SwapWindow(impl_->window);
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SwapWindow(impl_->window); // the browser shows the canvas when the turn returns
+#else
+    impl_->device->Flush();
+    impl_->framePending = true;
+#endif
 }
 
 double WindowModule::Now() const {

@@ -399,6 +399,8 @@ public:
         resolved_ = false;
     }
 
+    void Flush() override { glFlush(); }
+
     bool ReadScreen(std::vector<uint8_t>& rgba, int& w, int& h) override {
         w = screenW_;
         h = screenH_;

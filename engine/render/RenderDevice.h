@@ -87,6 +87,8 @@ public:
     // Overlay canvases over the finished screen image, in sorting order.
     virtual void DrawOverlay(const UiDrawList& canvas) = 0;
     virtual void EndFrame() = 0;
+    // Hands the frame's commands to the GPU (or the software rasteriser's threads) without waiting for them.
+    virtual void Flush() {}
     // The finished screen image, RGBA rows top-down; false when the device has none.
     virtual bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }
 };
