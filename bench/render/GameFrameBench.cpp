@@ -140,6 +140,7 @@ void BM_GameFrame(benchmark::State& state, const char* levelName) {
         const std::clock_t start = std::clock();
         const double threadStart = ThreadCpuMs();
         window->Render();
+        window->Present(); // the whole frame, not only its draw calls: the step above is not timed
         submit += ThreadCpuMs() - threadStart;
         cpu += static_cast<double>(std::clock() - start);
     }

@@ -161,12 +161,10 @@ RenderDevice& WindowModule::device() { return *impl_->device; }
 bool WindowModule::PollEvents() { return SdlEvents::Pump(impl_.get()); }
 
 void WindowModule::Render() {
-#ifndef __EMSCRIPTEN__
     // The last turn's frame is shown only now, after this turn's step: its draw calls went to the
     // rasteriser when it ended, so a software rasteriser's threads fill it while the game steps instead of
     // the game waiting for them and them for the game. The picture is one turn older when it shows.
-    if (impl_->framePending) SDL_GL_SwapWindow(impl_->window);
-#endif
+    Present();
     RenderPipeline::RenderFrame(*impl_->device);
     const auto& o = impl_->options;
     if (!o.screenshotFile.empty() && !impl_->screenshotDone &&
@@ -174,12 +172,17 @@ void WindowModule::Render() {
         impl_->screenshotDone = true;
         impl_->WriteScreenshot();
     }
-#ifdef __EMSCRIPTEN__
-    SDL_GL_SwapWindow(impl_->window); // the browser shows the canvas when the turn returns
-#else
     impl_->device->Flush();
     impl_->framePending = true;
+#ifdef __EMSCRIPTEN__
+    Present(); // the browser shows the canvas when the turn returns, whatever is done here
 #endif
+}
+
+void WindowModule::Present() {
+    if (!impl_->framePending) return;
+    impl_->framePending = false;
+    SDL_GL_SwapWindow(impl_->window);
 }
 
 double WindowModule::Now() const {

@@ -32,6 +32,9 @@ public:
     double Now() const override;
     void WaitForNextFrame(double frameStart, double frameSeconds) override;
 
+    // Shows the frame drawn last if it is not shown yet; the loop shows it after the next turn's step.
+    void Present();
+
     RenderDevice& device();
 
 private:
