@@ -541,15 +541,25 @@ private:
         if (key == lastShadows_) return count;
         lastShadows_ = key;
 
-        // Only the casters' part of each square is cleared and drawn (the filter's taps reach a texel and a
-        // half past a receiver's position): receivers elsewhere do not read the map.
+        // Only the casters' part of each square is drawn (the filter's taps reach a texel and a half past a
+        // receiver's position): receivers elsewhere do not read the map.
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glDepthMask(GL_TRUE);
-        glEnable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_CULL_FACE); // thin and open meshes cast from both sides
         glDisable(GL_BLEND);
+        if (shadowMapUndefined_) {
+            glDisable(GL_SCISSOR_TEST);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            shadowMapUndefined_ = false;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        for (const PixelRect& r : writtenTexels_) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        writtenTexels_.clear();
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         depth_.Use();
@@ -562,8 +572,8 @@ private:
             int y0 = std::clamp(static_cast<int>(std::floor(r.y * shadowRes_)) - 2, 0, shadowRes_);
             int y1 = std::clamp(static_cast<int>(std::ceil(r.w * shadowRes_)) + 2, 0, shadowRes_);
             if (x0 >= x1 || y0 >= y1) continue;
+            const PixelRect drawn{x0, y0, x1, y1};
             glScissor(x0, y0, x1 - x0, y1 - y0);
-            glClear(GL_DEPTH_BUFFER_BIT);
             glViewport(c * shadowRes_, 0, shadowRes_, shadowRes_);
             depth_.Mat4("uViewProj", lightViewProj[c]);
             for (size_t i = 0; i < f.shadowCasters.size(); ++i) {
@@ -575,8 +585,10 @@ private:
                 glBindVertexArray(m.vao);
                 const GlMesh::SubMesh& sub = m.subMeshes[static_cast<size_t>(item.subMesh)];
                 glDrawElements(GL_TRIANGLES, sub.count, m.indexType, reinterpret_cast<void*>(sub.offset));
+                writtenTexels_.push_back(casters_[i].texels[c].Intersect(drawn));
             }
         }
+        MergeOverlapping(writtenTexels_);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
@@ -604,6 +616,13 @@ private:
                 float left = static_cast<float>(c) / cascades, right = static_cast<float>(c + 1) / cascades;
                 if (hi.x < left || lo.x > right || hi.y < 0 || lo.y > 1) continue;
                 placed.inCascade[c] = true;
+                // A texel more on each side than the box reaches: its triangles cannot write outside.
+                const float mapWidth = static_cast<float>(shadowRes_ * cascades),
+                            mapHeight = static_cast<float>(shadowRes_);
+                placed.texels[c] = {static_cast<int>(std::floor(lo.x * mapWidth)) - 1,
+                                    static_cast<int>(std::floor(lo.y * mapHeight)) - 1,
+                                    static_cast<int>(std::ceil(hi.x * mapWidth)) + 1,
+                                    static_cast<int>(std::ceil(hi.y * mapHeight)) + 1};
                 Vector4& r = shadowRects_[c];
                 r = {std::min(r.x, lo.x - margin), std::min(r.y, lo.y - margin), std::max(r.z, hi.x + margin),
                      std::max(r.w, hi.y + margin)};
@@ -758,6 +777,8 @@ private:
             glDeleteTextures(1, &shadowMap_);
         }
         shadowCascades_ = cascades;
+        shadowMapUndefined_ = true;
+        writtenTexels_.clear();
         glGenTextures(1, &shadowMap_);
         glBindTexture(GL_TEXTURE_2D, shadowMap_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowRes_ * cascades, shadowRes_, 0, GL_DEPTH_COMPONENT,
@@ -1180,7 +1201,13 @@ private:
     struct PlacedCaster {
         Vector3 corners[8];
         bool inCascade[2] = {false, false};
+        PixelRect texels[2]; // of the map, in each cascade's square
     };
+    // The map's texels that hold a caster's depth, from its last drawing; every other texel is far. The
+    // next drawing clears only these: a clear under a scissor costs a software rasteriser about as much
+    // per texel as drawing a pixel, and the casters' rect spans much of the map on a hazard course.
+    std::vector<PixelRect> writtenTexels_;
+    bool shadowMapUndefined_ = true;       // new storage: cleared whole once
     std::vector<PlacedCaster> casters_;    // this frame's shadow casters, in the camera frame's order
     std::vector<PixelRect> shadowRegions_; // of the camera being drawn: where a shadow can fall
     std::vector<PixelRect> plainRegions_;  // and the rest of its target

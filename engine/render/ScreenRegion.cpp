@@ -86,6 +86,24 @@ std::vector<PixelRect> CoverInOneOrTwo(std::vector<PixelRect> rects, float share
     return best;
 }
 
+void MergeOverlapping(std::vector<PixelRect>& rects) {
+    std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
+    // A merged rect can reach rects that it did not touch before, so the pairs are looked at again.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size();) {
+                if (rects[i].Intersect(rects[j]).empty()) {
+                    ++j;
+                    continue;
+                }
+                rects[i] = rects[i].Union(rects[j]);
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+}
+
 void BoxCorners(const Bounds& local, const Matrix4x4& model, Vector3 (&corners)[8]) {
     const Vector3& c = local.center;
     const Vector3& e = local.extents;

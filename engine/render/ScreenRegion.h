@@ -29,6 +29,10 @@ std::vector<PixelRect> Complement(const std::vector<PixelRect>& inner, int width
 // (the rects sorted along x or along y and split where that covers the least).
 std::vector<PixelRect> CoverInOneOrTwo(std::vector<PixelRect> rects, float share);
 
+// `rects` with every two that overlap replaced by the rect around both, until none overlap; empty ones
+// dropped. Each pixel of the input lies in exactly one rect of the result.
+void MergeOverlapping(std::vector<PixelRect>& rects);
+
 // The eight corners of a local box placed by `model`.
 void BoxCorners(const Bounds& local, const Matrix4x4& model, Vector3 (&corners)[8]);
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/ScreenRegion.h"
@@ -86,6 +88,31 @@ TEST(ScreenRegionTest, FarApartRectsAreCoveredInTwo) {
     EXPECT_EQ(CoverInOneOrTwo(close, 0.8f), (std::vector<PixelRect>{{0, 0, 40, 30}}));
     EXPECT_EQ(CoverInOneOrTwo({{0, 0, 20, 20}, {22, 0, 40, 20}}, 0.8f), (std::vector<PixelRect>{{0, 0, 40, 20}}));
     EXPECT_TRUE(CoverInOneOrTwo({{}, {}}, 0.8f).empty());
+}
+
+TEST(ScreenRegionTest, OverlappingRectsMergeUntilNoneOverlap) {
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> in, out;
+    } cases[] = {
+        {"apart", {{0, 0, 10, 10}, {20, 0, 30, 10}}, {{0, 0, 10, 10}, {20, 0, 30, 10}}},
+        {"touching edges stay apart", {{0, 0, 10, 10}, {10, 0, 20, 10}}, {{0, 0, 10, 10}, {10, 0, 20, 10}}},
+        {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {{0, 0, 15, 15}}},
+        // The first rect touches neither of the others, only the rect around both, which comes later.
+        {"reached by a merge", {{15, 0, 25, 5}, {0, 0, 10, 10}, {8, 8, 20, 20}}, {{0, 0, 25, 20}}},
+        {"empty ones dropped", {{}, {5, 5, 5, 9}, {0, 0, 4, 4}}, {{0, 0, 4, 4}}},
+    };
+    for (Case& c : cases) {
+        std::vector<PixelRect> rects = c.in;
+        MergeOverlapping(rects);
+        EXPECT_EQ(rects, c.out) << c.name;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) EXPECT_TRUE(rects[i].Intersect(rects[j]).empty()) << c.name;
+        for (const PixelRect& r : c.in)
+            if (!r.empty())
+                EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const PixelRect& m) { return m.Contains(r); }))
+                    << c.name;
+    }
 }
 
 TEST(ScreenRegionTest, ShadowHullReachesWhereTheShadowLands) {
