@@ -90,7 +90,7 @@ struct GameView {
     }
 };
 
-std::unique_ptr<GameView> StartLevel(const std::string& name) {
+std::unique_ptr<GameView> StartLevel(const std::string& name, float seconds) {
     SceneManager::Reset();
     Scene* scene = SceneManager::CreateScene("GameFrame");
     scene->settings = *Resources::LoadJson("Scenes/Game").find("settings");
@@ -110,11 +110,12 @@ std::unique_ptr<GameView> StartLevel(const std::string& name) {
         if (GameObject* go = hud->Find(hidden)) go->SetActive(false);
     view->level = Instantiate(Resources::LoadTemplate("Levels/" + name))->GetComponent<Level>();
     view->level->ManualStart(nullptr, "ManDefault", std::nullopt, 6, 7, nullptr, "", 0, 21, &view->vibrator, 24);
-    for (int i = 0; i < 30; ++i) view->Advance(); // half a second: the man has landed
+    // Half a second: the man has landed. Later, the hazards have come down the road and spread over it.
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) view->Advance();
     return view;
 }
 
-void BM_GameFrame(benchmark::State& state, const char* levelName) {
+void BM_GameFrame(benchmark::State& state, const char* levelName, float seconds) {
     WindowModule* window = nullptr;
     try {
         window = BenchWindow();
@@ -125,7 +126,7 @@ void BM_GameFrame(benchmark::State& state, const char* levelName) {
     Graphics::ResetPipelines();
     Graphics::currentPipeline().mainLightShadowmapResolution = 2048;
     Graphics::currentPipeline().shadowDistance = 30;
-    std::unique_ptr<GameView> view = StartLevel(levelName);
+    std::unique_ptr<GameView> view = StartLevel(levelName, seconds);
     window->PollEvents();
     window->Render(); // uploads and shader warm-up
     // CPU time of the whole process (the rasteriser's threads included) per frame: on a busy machine it
@@ -163,7 +164,8 @@ void BM_GameFrame(benchmark::State& state, const char* levelName) {
     }
     device.SetPassTiming(false);
     if (const char* dir = std::getenv("HP_BENCH_FRAMES"))
-        WriteFrame(device, std::string(dir) + "/" + levelName + ".ppm");
+        WriteFrame(device, std::string(dir) + "/" + levelName +
+                               (seconds > 1 ? "At" + std::to_string(static_cast<int>(seconds)) + "s" : "") + ".ppm");
     state.counters["shadow_ms"] = sum.shadow / kTimedFrames;
     state.counters["opaque_ms"] = sum.opaque / kTimedFrames;
     state.counters["ui_ms"] = sum.ui / kTimedFrames;
@@ -172,8 +174,9 @@ void BM_GameFrame(benchmark::State& state, const char* levelName) {
     SceneManager::Reset();
 }
 
-BENCHMARK_CAPTURE(BM_GameFrame, Level01, "Level01")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_GameFrame, Level12, "Level12")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_GameFrame, Hazard12, "Hazard12")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GameFrame, Level01, "Level01", 0.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GameFrame, Level12, "Level12", 0.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GameFrame, Hazard12, "Hazard12", 0.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GameFrame, Hazard12At8s, "Hazard12", 8.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
