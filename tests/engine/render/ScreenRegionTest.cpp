@@ -108,10 +108,11 @@ TEST(ScreenRegionTest, OverlappingRectsMergeUntilNoneOverlap) {
         EXPECT_EQ(rects, c.out) << c.name;
         for (size_t i = 0; i < rects.size(); ++i)
             for (size_t j = i + 1; j < rects.size(); ++j) EXPECT_TRUE(rects[i].Intersect(rects[j]).empty()) << c.name;
-        for (const PixelRect& r : c.in)
-            if (!r.empty())
-                EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const PixelRect& m) { return m.Contains(r); }))
-                    << c.name;
+        for (const PixelRect& r : c.in) {
+            if (r.empty()) continue;
+            EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const PixelRect& m) { return m.Contains(r); }))
+                << c.name;
+        }
     }
 }
 
