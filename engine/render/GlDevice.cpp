@@ -51,6 +51,9 @@ constexpr size_t kChunkIndices = 3 * 1024;
 // A coarser list of a chunk's triangles is drawn where the fine surface strays from it by at most this
 // many pixels.
 constexpr float kDetailTolerance = 0.5f;
+// A software rasteriser's threads start on a frame's triangles only when they are flushed to it: handed
+// over every this many, they fill pixels while the game's thread still shades and bins the rest.
+constexpr int kFlushTriangles = 2000;
 static_assert(sizeof(Vector4) == 16, "the samples are uploaded as std140 vec4s");
 
 // GL objects owned by a shared_ptr so they go with the mesh or texture they belong to.
@@ -761,7 +764,13 @@ private:
                    levels_[c].paint[paint].offset == offset + static_cast<size_t>(count) * indexBytes;
                  ++c)
                 count += levels_[c].paint[paint].count;
-            if (count > 0) glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
+            if (count <= 0) continue;
+            glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
+            unflushedTriangles_ += count / 3;
+            if (unflushedTriangles_ >= kFlushTriangles) {
+                glFlush();
+                unflushedTriangles_ = 0;
+            }
         }
     }
 
@@ -1220,6 +1229,7 @@ private:
     PipelineAsset pipeline_;
     bool resolved_ = false;
     bool screenCleared_ = false; // the frame's target cleared this frame
+    int unflushedTriangles_ = 0; // drawn since the last flush
     bool direct_ = false;        // this frame draws straight into the window
     bool timing_ = false;
     PassTimes times_;
