@@ -190,6 +190,8 @@ double WindowModule::Now() const {
 }
 
 void WindowModule::WaitForNextFrame(double frameStart, double frameSeconds) {
+    // With time to spare the frame is shown before the wait rather than a turn later.
+    if (Now() < frameStart + frameSeconds) Present();
     double wait = frameStart + frameSeconds - Now();
     if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000));
     while (Now() < frameStart + frameSeconds) {}

@@ -32,7 +32,8 @@ public:
     double Now() const override;
     void WaitForNextFrame(double frameStart, double frameSeconds) override;
 
-    // Shows the frame drawn last if it is not shown yet; the loop shows it after the next turn's step.
+    // Shows the frame drawn last if it is not shown yet; the loop shows it after the next turn's step, or
+    // before it waits for the next turn when it has time to spare.
     void Present();
 
     RenderDevice& device();
