@@ -402,7 +402,10 @@ public:
         resolved_ = false;
     }
 
-    void Flush() override { glFlush(); }
+    void Flush() override {
+        glFlush();
+        unflushedTriangles_ = 0;
+    }
 
     bool ReadScreen(std::vector<uint8_t>& rgba, int& w, int& h) override {
         w = screenW_;
@@ -559,7 +562,7 @@ private:
         }
         glEnable(GL_SCISSOR_TEST);
         for (const PixelRect& r : writtenTexels_) {
-            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            Scissor(r);
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         writtenTexels_.clear();
@@ -576,7 +579,7 @@ private:
             int y1 = std::clamp(static_cast<int>(std::ceil(r.w * shadowRes_)) + 2, 0, shadowRes_);
             if (x0 >= x1 || y0 >= y1) continue;
             const PixelRect drawn{x0, y0, x1, y1};
-            glScissor(x0, y0, x1 - x0, y1 - y0);
+            Scissor(drawn);
             glViewport(c * shadowRes_, 0, shadowRes_, shadowRes_);
             depth_.Mat4("uViewProj", lightViewProj[c]);
             for (size_t i = 0; i < f.shadowCasters.size(); ++i) {
@@ -767,10 +770,7 @@ private:
             if (count <= 0) continue;
             glDrawElements(GL_TRIANGLES, count, m.indexType, reinterpret_cast<void*>(offset));
             unflushedTriangles_ += count / 3;
-            if (unflushedTriangles_ >= kFlushTriangles) {
-                glFlush();
-                unflushedTriangles_ = 0;
-            }
+            if (unflushedTriangles_ >= kFlushTriangles) Flush();
         }
     }
 
