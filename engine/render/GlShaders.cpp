@@ -35,11 +35,20 @@ out float vFog;
 uniform vec3 uCameraForward;
 uniform mat4 uShadowMatrix0;
 uniform float uShadowBias;
-out vec3 vShadow0;
-out float vViewZ;
+uniform float uCascadeFar0;
+uniform vec4 uShadowRect0; // where each cascade's casters lie in the map: min x, min y, max x, max y
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+out vec3 vShadow0;     // the map position half a texel below and left of the pixel's: the filter's first tap
+out vec4 vShadowRect0; // how far inside the rect of the cascade's casters, from each side
+out vec2 vShadowFade;  // the fade before the shadow distance ends (from 1 up: none), the shadow's strength
 #ifdef TWO_CASCADES
 uniform mat4 uShadowMatrix1;
+uniform float uCascadeFar1;
+uniform vec4 uShadowRect1;
 out vec3 vShadow1;
+out vec4 vShadowRect1;
+out float vCascade; // below 0 in the first cascade's slice of the view
 #endif
 #endif
 #ifdef COURSE
@@ -47,7 +56,33 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uAmbientGround;
+#ifdef FLOOR_PAINT
+uniform vec4 uBaseColor;
+uniform vec3 uLineColor;
+uniform vec3 uFogColor;
+uniform vec3 uPatternInverse;
+out vec3 vLane;  // across in lane spacings (+ 0.5), along in dash lengths, the line's half width in spacings
+out vec3 vFloor; // the floor's colour, lit and fogged (in the shadowed build, by the ambient light only)
+out vec3 vLine;  // what a lane line adds to it at full cover, lit the same way
 #ifdef SHADOWS
+out vec3 vFloorSun; // what the sun adds to each where no shadow falls
+out vec3 vLineSun;
+#endif
+#elif defined(WALL_PAINT)
+uniform vec3 uWallColor;
+uniform vec3 uLipColor;
+uniform vec3 uFogColor;
+uniform vec4 uPattern;
+uniform vec3 uPatternInverse;
+out vec2 vWall;    // along in band lengths, and how far in from the lip band's inner edge (in half widths)
+out vec3 vFogAdd;  // the fog's colour over the surface's
+out vec3 vWallLit; // the wall's and the lip's colours lit (in the shadowed build, by the ambient light only)
+out vec3 vLipLit;
+#ifdef SHADOWS
+out vec3 vWallSun;
+out vec3 vLipSun;
+#endif
+#elif defined(SHADOWS)
 out vec3 vAmbientLight; // × the fog's visibility, as all the course's light
 out vec3 vSunLight;
 #else
@@ -65,17 +100,54 @@ void main() {
 #ifdef SHADOWS
     // Pushed off the surface along its normal, against acne on faces turned from the light.
     vec4 offset = vec4(world.xyz + normalize(vNormal) * uShadowBias, 1.0);
-    vShadow0 = (uShadowMatrix0 * offset).xyz;
+    vec3 p0 = (uShadowMatrix0 * offset).xyz;
+    vShadow0 = vec3(p0.xy - 0.5 * uShadowTexel, p0.z);
+    vShadowRect0 = vec4(p0.xy - uShadowRect0.xy, uShadowRect0.zw - p0.xy);
+    float viewZ = dot(world.xyz - uCameraPos, uCameraForward);
 #ifdef TWO_CASCADES
-    vShadow1 = (uShadowMatrix1 * offset).xyz;
+    vec3 p1 = (uShadowMatrix1 * offset).xyz;
+    vShadow1 = vec3(p1.xy - 0.5 * uShadowTexel, p1.z);
+    vShadowRect1 = vec4(p1.xy - uShadowRect1.xy, uShadowRect1.zw - p1.xy);
+    vCascade = viewZ - uCascadeFar0;
+    float shadowEnd = uCascadeFar1;
+#else
+    float shadowEnd = uCascadeFar0;
 #endif
-    vViewZ = dot(world.xyz - uCameraPos, uCameraForward);
+    vShadowFade = vec2((shadowEnd - viewZ) / (0.15 * shadowEnd), uShadowStrength);
 #endif
 #ifdef COURSE
     vec3 n = normalize(vNormal);
     vec3 ambient = mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5) * vFog;
     vec3 sun = max(dot(n, -uLightDir), 0.0) * uLightColor * vFog;
+#ifdef FLOOR_PAINT
+    // The floor's colour is linear in the line's cover, so its lit ends are worked out here and a pixel
+    // only weighs them: a software rasteriser pays more per pixel for a uniform than for a varying.
+    vLane = vec3(aUv.x * uPatternInverse.x + 0.5, aUv.y * uPatternInverse.y, 0.08 * uPatternInverse.x);
+    vec3 line = 0.9 * (uLineColor - uBaseColor.rgb);
 #ifdef SHADOWS
+    vFloor = uBaseColor.rgb * ambient + uFogColor * (1.0 - vFog);
+    vLine = line * ambient;
+    vFloorSun = uBaseColor.rgb * sun;
+    vLineSun = line * sun;
+#else
+    vFloor = uBaseColor.rgb * (ambient + sun) + uFogColor * (1.0 - vFog);
+    vLine = line * (ambient + sun);
+#endif
+#elif defined(WALL_PAINT)
+    // A wall's triangles lie on one side of the centre line, so the distance from it is linear over them.
+    float side = abs(aColor.r - 0.5) * 2.0;
+    vWall = vec2(aUv.y * uPatternInverse.z, side - 1.0 + uPattern.w);
+    vFogAdd = uFogColor * (1.0 - vFog);
+#ifdef SHADOWS
+    vWallLit = uWallColor * ambient;
+    vLipLit = uLipColor * ambient;
+    vWallSun = uWallColor * sun;
+    vLipSun = uLipColor * sun;
+#else
+    vWallLit = uWallColor * (ambient + sun);
+    vLipLit = uLipColor * (ambient + sun);
+#endif
+#elif defined(SHADOWS)
     vAmbientLight = ambient;
     vSunLight = sun;
 #else
@@ -107,37 +179,28 @@ uniform vec3 uFogColor;
 
 #ifdef SHADOWS
 in vec3 vShadow0;
-in float vViewZ;
-uniform float uCascadeFar0;
-uniform vec4 uShadowRect0; // where each cascade's casters lie in the map: min x, min y, max x, max y
+in vec4 vShadowRect0;
+in vec2 vShadowFade;
 #ifdef TWO_CASCADES
 in vec3 vShadow1;
-uniform float uCascadeFar1;
-uniform vec4 uShadowRect1;
+in vec4 vShadowRect1;
+in float vCascade;
 #endif
-uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 
 float ShadowFactor() {
 #ifdef TWO_CASCADES
-    float shadowEnd = uCascadeFar1;
-    bool firstCascade = vViewZ < uCascadeFar0;
+    bool firstCascade = vCascade < 0.0;
     vec3 p = firstCascade ? vShadow0 : vShadow1;
-    vec4 r = firstCascade ? uShadowRect0 : uShadowRect1;
+    vec4 inside = firstCascade ? vShadowRect0 : vShadowRect1;
 #else
-    float shadowEnd = uCascadeFar0;
     vec3 p = vShadow0;
-    vec4 r = uShadowRect0;
+    vec4 inside = vShadowRect0;
 #endif
-    vec2 o = 0.5 * uShadowTexel;
-    float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
-    float fade = clamp((shadowEnd - vViewZ) / (0.15 * shadowEnd), 0.0, 1.0);
-    bool outside = p.z > 1.0 || p.x < r.x || p.y < r.y || p.x > r.z || p.y > r.w;
-    return outside ? 1.0 : mix(1.0, lit * 0.25, uShadowStrength * fade);
+    float lit = texture(uShadowMap, p) + textureOffset(uShadowMap, p, ivec2(1, 0)) +
+                textureOffset(uShadowMap, p, ivec2(0, 1)) + textureOffset(uShadowMap, p, ivec2(1, 1));
+    bool outside = p.z > 1.0 || any(lessThan(inside, vec4(0.0)));
+    return outside ? 1.0 : mix(1.0, lit * 0.25, vShadowFade.y * clamp(vShadowFade.x, 0.0, 1.0));
 }
 #else
 float ShadowFactor() { return 1.0; }
@@ -187,7 +250,24 @@ void main() {
 // (FLOOR_PAINT) and for the walls only (WALL_PAINT); each part's program paints its pixels as the whole one
 // would.
 const char* const kCourseFragment = R"(
+#ifdef FLOOR_PAINT
+in vec3 vLane;
+in vec3 vFloor;
+in vec3 vLine;
 #ifdef SHADOWS
+in vec3 vFloorSun;
+in vec3 vLineSun;
+#endif
+#elif defined(WALL_PAINT)
+in vec2 vWall;
+in vec3 vFogAdd;
+in vec3 vWallLit;
+in vec3 vLipLit;
+#ifdef SHADOWS
+in vec3 vWallSun;
+in vec3 vLipSun;
+#endif
+#elif defined(SHADOWS)
 in vec3 vAmbientLight;
 in vec3 vSunLight;
 #else
@@ -218,15 +298,33 @@ float Band(float footprintAlong) {
 
 float Lip(float side, float inverseFs) { return clamp((side - 1.0 + uPattern.w) * inverseFs * 0.5 + 0.5, 0.0, 1.0); }
 
+#if defined(FLOOR_PAINT)
+void main() {
+    float across = abs(fract(vLane.x) - 0.5);
+    float lane = clamp((vLane.z - across) / max(fwidth(vLane.x), 1e-6) * 0.5 + 0.5, 0.0, 1.0) * step(0.45, fract(vLane.y));
+#ifdef SHADOWS
+    float lit = ShadowFactor();
+    fragColor = vec4(vFloor + lit * vFloorSun + lane * (vLine + lit * vLineSun), 1.0);
+#else
+    fragColor = vec4(vFloor + lane * vLine, 1.0);
+#endif
+}
+#elif defined(WALL_PAINT)
+void main() {
+    float band = abs(fract(vWall.x) - 0.5) * 2.0;
+    float light = clamp((band - 0.5) / max(fwidth(vWall.x), 1e-6) * 0.5 + 0.5, 0.0, 1.0);
+    float lip = clamp(vWall.y / max(fwidth(vWall.y), 1e-6) * 0.5 + 0.5, 0.0, 1.0);
+    float wall = (1.0 - lip) * (1.0 - 0.12 * light);
+#ifdef SHADOWS
+    float lit = ShadowFactor();
+    fragColor = vec4(vFogAdd + wall * (vWallLit + lit * vWallSun) + lip * (vLipLit + lit * vLipSun), 1.0);
+#else
+    fragColor = vec4(vFogAdd + wall * vWallLit + lip * vLipLit, 1.0);
+#endif
+}
+#else
 void main() {
     float side = abs(vColor.r - 0.5) * 2.0; // 0 on the centre line, 1 at a lip
-#if defined(FLOOR_PAINT)
-    vec3 albedo = mix(uBaseColor.rgb, uLineColor, 0.9 * Lane(max(fwidth(vUv.x), 1e-5)));
-#elif defined(WALL_PAINT)
-    float inverseFs = 1.0 / max(fwidth(side), 1e-5);
-    vec3 albedo = uWallColor * (1.0 - 0.12 * Band(max(fwidth(vUv.y), 1e-5)));
-    albedo = mix(albedo, uLipColor, Lip(side, inverseFs));
-#else
     float fs = max(fwidth(side), 1e-5);
     vec2 fuv = max(fwidth(vUv), vec2(1e-5));
     float inverseFs = 1.0 / fs;
@@ -238,7 +336,6 @@ void main() {
     vec3 albedo = mix(uBaseColor.rgb, uWallColor, wall) * shade;
     albedo = mix(albedo, uLineColor, 0.9 * max(lane, edge));
     albedo = mix(albedo, uLipColor, Lip(side, inverseFs));
-#endif
 #ifdef SHADOWS
     vec3 light = vAmbientLight + vSunLight * ShadowFactor();
 #else
@@ -246,6 +343,7 @@ void main() {
 #endif
     fragColor = vec4(albedo * light + uFogColor * (1.0 - vFog), 1.0);
 }
+#endif
 )";
 
 const char* const kUnlitFragment = R"(
