@@ -56,37 +56,45 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uAmbientGround;
-#ifdef FLOOR_PAINT
 uniform vec4 uBaseColor;
+uniform vec3 uWallColor;
+uniform vec3 uLipColor;
 uniform vec3 uLineColor;
 uniform vec3 uFogColor;
-uniform vec3 uPatternInverse;
-out vec3 vLane;  // across in lane spacings (+ 0.5), along in dash lengths, the line's half width in spacings
-out vec3 vFloor; // the floor's colour, lit and fogged (in the shadowed build, by the ambient light only)
+uniform vec4 uPattern;        // lane spacing, dash length, band length, lip width (fraction of the half width)
+uniform vec3 uPatternInverse; // 1 / the first three
+#ifndef WALL_PAINT
+out vec3 vLane; // across in lane spacings (+ 0.5), along in dash lengths, the lane line's half width in spacings
+#endif
+#ifndef FLOOR_PAINT
+out vec3 vWall;   // along in band lengths, in from the lip band's edge and from the centre line (in half widths)
+out vec3 vFogAdd; // the fog's colour over the surface's
+#endif
+#if defined(FLOOR_PAINT)
+out vec3 vFloor; // the floor's colour lit (in the shadowed build by the ambient light only) and fogged
 out vec3 vLine;  // what a lane line adds to it at full cover, lit the same way
 #ifdef SHADOWS
 out vec3 vFloorSun; // what the sun adds to each where no shadow falls
 out vec3 vLineSun;
 #endif
 #elif defined(WALL_PAINT)
-uniform vec3 uWallColor;
-uniform vec3 uLipColor;
-uniform vec3 uFogColor;
-uniform vec4 uPattern;
-uniform vec3 uPatternInverse;
-out vec2 vWall;    // along in band lengths, and how far in from the lip band's inner edge (in half widths)
-out vec3 vFogAdd;  // the fog's colour over the surface's
-out vec3 vWallLit; // the wall's and the lip's colours lit (in the shadowed build, by the ambient light only)
+out vec3 vWallLit; // the wall's and the lip's colours lit (in the shadowed build by the ambient light only)
 out vec3 vLipLit;
 #ifdef SHADOWS
 out vec3 vWallSun;
 out vec3 vLipSun;
 #endif
-#elif defined(SHADOWS)
+#else
+out vec3 vBaseColor;
+out vec3 vWallColor;
+out vec3 vLineColor;
+out vec3 vLipColor;
+#ifdef SHADOWS
 out vec3 vAmbientLight; // × the fog's visibility, as all the course's light
 out vec3 vSunLight;
 #else
 out vec3 vLight;
+#endif
 #endif
 #endif
 invariant gl_Position;
@@ -116,13 +124,22 @@ void main() {
     vShadowFade = vec2((shadowEnd - viewZ) / (0.15 * shadowEnd), uShadowStrength);
 #endif
 #ifdef COURSE
+    // The paint's colours and lengths are material constants: a software rasteriser pays more per pixel
+    // for a uniform than for a varying, so they reach the pixels from here, lit where the paint is linear
+    // in them. The distance from the centre line is linear over every triangle but those at the centre,
+    // where nothing of the paint depends on it.
     vec3 n = normalize(vNormal);
     vec3 ambient = mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5) * vFog;
     vec3 sun = max(dot(n, -uLightDir), 0.0) * uLightColor * vFog;
-#ifdef FLOOR_PAINT
-    // The floor's colour is linear in the line's cover, so its lit ends are worked out here and a pixel
-    // only weighs them: a software rasteriser pays more per pixel for a uniform than for a varying.
+    float side = abs(aColor.r - 0.5) * 2.0;
+#ifndef WALL_PAINT
     vLane = vec3(aUv.x * uPatternInverse.x + 0.5, aUv.y * uPatternInverse.y, 0.08 * uPatternInverse.x);
+#endif
+#ifndef FLOOR_PAINT
+    vWall = vec3(aUv.y * uPatternInverse.z, side - 1.0 + uPattern.w, side);
+    vFogAdd = uFogColor * (1.0 - vFog);
+#endif
+#if defined(FLOOR_PAINT)
     vec3 line = 0.9 * (uLineColor - uBaseColor.rgb);
 #ifdef SHADOWS
     vFloor = uBaseColor.rgb * ambient + uFogColor * (1.0 - vFog);
@@ -134,10 +151,6 @@ void main() {
     vLine = line * (ambient + sun);
 #endif
 #elif defined(WALL_PAINT)
-    // A wall's triangles lie on one side of the centre line, so the distance from it is linear over them.
-    float side = abs(aColor.r - 0.5) * 2.0;
-    vWall = vec2(aUv.y * uPatternInverse.z, side - 1.0 + uPattern.w);
-    vFogAdd = uFogColor * (1.0 - vFog);
 #ifdef SHADOWS
     vWallLit = uWallColor * ambient;
     vLipLit = uLipColor * ambient;
@@ -147,11 +160,17 @@ void main() {
     vWallLit = uWallColor * (ambient + sun);
     vLipLit = uLipColor * (ambient + sun);
 #endif
-#elif defined(SHADOWS)
+#else
+    vBaseColor = uBaseColor.rgb;
+    vWallColor = uWallColor;
+    vLineColor = uLineColor;
+    vLipColor = uLipColor;
+#ifdef SHADOWS
     vAmbientLight = ambient;
     vSunLight = sun;
 #else
     vLight = ambient + sun;
+#endif
 #endif
 #endif
     gl_Position = uViewProj * world;
@@ -250,8 +269,14 @@ void main() {
 // (FLOOR_PAINT) and for the walls only (WALL_PAINT); each part's program paints its pixels as the whole one
 // would.
 const char* const kCourseFragment = R"(
-#ifdef FLOOR_PAINT
+#ifndef WALL_PAINT
 in vec3 vLane;
+#endif
+#ifndef FLOOR_PAINT
+in vec3 vWall;
+in vec3 vFogAdd;
+#endif
+#if defined(FLOOR_PAINT)
 in vec3 vFloor;
 in vec3 vLine;
 #ifdef SHADOWS
@@ -259,91 +284,77 @@ in vec3 vFloorSun;
 in vec3 vLineSun;
 #endif
 #elif defined(WALL_PAINT)
-in vec2 vWall;
-in vec3 vFogAdd;
 in vec3 vWallLit;
 in vec3 vLipLit;
 #ifdef SHADOWS
 in vec3 vWallSun;
 in vec3 vLipSun;
 #endif
-#elif defined(SHADOWS)
+#else
+in vec3 vBaseColor;
+in vec3 vWallColor;
+in vec3 vLineColor;
+in vec3 vLipColor;
+#ifdef SHADOWS
 in vec3 vAmbientLight;
 in vec3 vSunLight;
 #else
 in vec3 vLight;
 #endif
-uniform vec3 uWallColor;
-uniform vec3 uLipColor;
-uniform vec3 uLineColor;
-uniform vec4 uPattern;        // lane spacing, dash length, band length, lip width (fraction of the half width)
-uniform vec3 uPatternInverse; // 1 / the first three
+#endif
 
 // 1 inside a line of the given half width, 0 outside, over a ramp of the pixel's footprint each side.
-float Line(float d, float halfWidth, float inverseFootprint) {
-    return clamp((halfWidth - d) * inverseFootprint * 0.5 + 0.5, 0.0, 1.0);
+float Line(float d, float halfWidth, float footprint) {
+    return clamp((halfWidth - d) / max(footprint, 1e-6) * 0.5 + 0.5, 0.0, 1.0);
 }
 
+#ifndef WALL_PAINT
 // Dashed lane lines along the floor, the centre line among them.
-float Lane(float footprintAcross) {
-    float across = abs(fract(vUv.x * uPatternInverse.x + 0.5) - 0.5) * uPattern.x;
-    return Line(across, 0.08, 1.0 / footprintAcross) * step(0.45, fract(vUv.y * uPatternInverse.y));
-}
+float Lane() { return Line(abs(fract(vLane.x) - 0.5), vLane.z, fwidth(vLane.x)) * step(0.45, fract(vLane.y)); }
+#endif
 
+#ifndef FLOOR_PAINT
 // Bands across the walls, alternately lighter and darker: 1 on a light band, 0 on a dark one.
-float Band(float footprintAlong) {
-    float band = abs(fract(vUv.y * uPatternInverse.z) - 0.5) * 2.0;
-    return clamp((band - 0.5) * uPattern.z / footprintAlong * 0.5 + 0.5, 0.0, 1.0);
-}
+float Band() { return 1.0 - Line(abs(fract(vWall.x) - 0.5) * 2.0, 0.5, fwidth(vWall.x)); }
 
-float Lip(float side, float inverseFs) { return clamp((side - 1.0 + uPattern.w) * inverseFs * 0.5 + 0.5, 0.0, 1.0); }
+float Lip() { return 1.0 - Line(vWall.y, 0.0, fwidth(vWall.y)); }
+#endif
 
-#if defined(FLOOR_PAINT)
 void main() {
-    float across = abs(fract(vLane.x) - 0.5);
-    float lane = clamp((vLane.z - across) / max(fwidth(vLane.x), 1e-6) * 0.5 + 0.5, 0.0, 1.0) * step(0.45, fract(vLane.y));
+#if defined(FLOOR_PAINT)
+    float lane = Lane();
 #ifdef SHADOWS
     float lit = ShadowFactor();
     fragColor = vec4(vFloor + lit * vFloorSun + lane * (vLine + lit * vLineSun), 1.0);
 #else
     fragColor = vec4(vFloor + lane * vLine, 1.0);
 #endif
-}
 #elif defined(WALL_PAINT)
-void main() {
-    float band = abs(fract(vWall.x) - 0.5) * 2.0;
-    float light = clamp((band - 0.5) / max(fwidth(vWall.x), 1e-6) * 0.5 + 0.5, 0.0, 1.0);
-    float lip = clamp(vWall.y / max(fwidth(vWall.y), 1e-6) * 0.5 + 0.5, 0.0, 1.0);
-    float wall = (1.0 - lip) * (1.0 - 0.12 * light);
+    float lip = Lip();
+    float wall = (1.0 - lip) * (1.0 - 0.12 * Band());
 #ifdef SHADOWS
     float lit = ShadowFactor();
     fragColor = vec4(vFogAdd + wall * (vWallLit + lit * vWallSun) + lip * (vLipLit + lit * vLipSun), 1.0);
 #else
     fragColor = vec4(vFogAdd + wall * vWallLit + lip * vLipLit, 1.0);
 #endif
-}
 #else
-void main() {
-    float side = abs(vColor.r - 0.5) * 2.0; // 0 on the centre line, 1 at a lip
-    float fs = max(fwidth(side), 1e-5);
-    vec2 fuv = max(fwidth(vUv), vec2(1e-5));
-    float inverseFs = 1.0 / fs;
+    float side = vWall.z;
     float wall = smoothstep(0.34, 0.38, side);
-    float lane = Lane(fuv.x) * (1.0 - wall);
+    float lane = Lane() * (1.0 - wall);
     // The floor's edge line where it turns into the wall.
-    float edge = Line(abs(side - 0.36), 0.012, inverseFs);
-    float shade = 1.0 - 0.12 * Band(fuv.y) * wall;
-    vec3 albedo = mix(uBaseColor.rgb, uWallColor, wall) * shade;
-    albedo = mix(albedo, uLineColor, 0.9 * max(lane, edge));
-    albedo = mix(albedo, uLipColor, Lip(side, inverseFs));
+    float edge = Line(abs(side - 0.36), 0.012, fwidth(side));
+    vec3 albedo = mix(vBaseColor, vWallColor, wall) * (1.0 - 0.12 * Band() * wall);
+    albedo = mix(albedo, vLineColor, 0.9 * max(lane, edge));
+    albedo = mix(albedo, vLipColor, Lip());
 #ifdef SHADOWS
     vec3 light = vAmbientLight + vSunLight * ShadowFactor();
 #else
     vec3 light = vLight;
 #endif
-    fragColor = vec4(albedo * light + uFogColor * (1.0 - vFog), 1.0);
-}
+    fragColor = vec4(albedo * light + vFogAdd, 1.0);
 #endif
+}
 )";
 
 const char* const kUnlitFragment = R"(
