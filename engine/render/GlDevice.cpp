@@ -237,7 +237,7 @@ public:
             for (int shadowed = 0; shadowed < 3; ++shadowed)
                 lit_[map][shadowed] =
                     Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon,
-                            ((map ? "#define BASE_MAP\n" : "") + shadows[shadowed]).c_str());
+                            ((map ? "#define LIT\n#define BASE_MAP\n" : "#define LIT\n") + shadows[shadowed]).c_str());
         const char* paints[CourseParts::kCount] = {"#define FLOOR_PAINT\n", "", "#define WALL_PAINT\n"};
         for (int paint = 0; paint < CourseParts::kCount; ++paint)
             for (int shadowed = 0; shadowed < 3; ++shadowed)

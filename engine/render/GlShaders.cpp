@@ -51,6 +51,26 @@ out vec4 vShadowRect1;
 out float vCascade; // below 0 in the first cascade's slice of the view
 #endif
 #endif
+#ifdef LIT
+uniform vec4 uBaseColor;
+uniform float uMetallic;
+uniform vec3 uEmission;
+uniform vec3 uRimColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+out vec3 vView;          // from the surface towards the camera
+out vec4 vBase;          // the material's colour × the vertex colour
+out vec3 vSurface;       // metallic, the highlight's sharpness, the diffuse share
+out vec4 vFogAdd;        // the fog's colour over the surface's with the emission seen through it; the fog's visibility
+out vec3 vRimColor;
+out vec3 vAmbientSky;    // the hemisphere ambient above and below
+out vec3 vAmbientGround;
+out vec3 vToLight;
+out vec3 vLightColor;
+#endif
 #ifdef COURSE
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -122,6 +142,18 @@ void main() {
     float shadowEnd = uCascadeFar0;
 #endif
     vShadowFade = vec2((shadowEnd - viewZ) / (0.15 * shadowEnd), uShadowStrength);
+#endif
+#ifdef LIT
+    // The material's and the light's constants reach the pixels as varyings, as the course's paint does.
+    vView = uCameraPos - world.xyz;
+    vBase = uBaseColor * aColor;
+    vSurface = vec3(uMetallic, mix(6.0, 32.0, uMetallic), 1.0 - 0.85 * uMetallic);
+    vFogAdd = vec4(uFogColor * (1.0 - vFog) + uEmission * vFog, vFog);
+    vRimColor = uRimColor;
+    vAmbientSky = uAmbient;
+    vAmbientGround = uAmbientGround;
+    vToLight = -uLightDir;
+    vLightColor = uLightColor;
 #endif
 #ifdef COURSE
     // The paint's colours and lengths are material constants: a software rasteriser pays more per pixel
@@ -224,40 +256,44 @@ float ShadowFactor() {
 #else
 float ShadowFactor() { return 1.0; }
 #endif
-
-vec3 Ambient(vec3 n) { return mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5); }
 )";
 
 const char* const kLitFragment = R"(
-uniform float uMetallic;
-uniform vec3 uEmission;
-uniform vec3 uRimColor;
+in vec3 vView;
+in vec4 vBase;
+in vec3 vSurface;
+in vec4 vFogAdd;
+in vec3 vRimColor;
+in vec3 vAmbientSky;
+in vec3 vAmbientGround;
+in vec3 vToLight;
+in vec3 vLightColor;
 
 void main() {
 #ifdef BASE_MAP
-    vec4 base = uBaseColor * texture(uBaseMap, vUv) * vColor;
+    vec4 base = vBase * texture(uBaseMap, vUv);
 #else
-    vec4 base = uBaseColor * vColor;
+    vec4 base = vBase;
 #endif
     vec3 n = normalize(vNormal);
-    vec3 l = -uLightDir;
+    vec3 l = vToLight;
     float ndl = max(dot(n, l), 0.0);
     float shadow = ndl > 0.0 ? ShadowFactor() : 1.0;
-    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 v = normalize(vView);
     vec3 h = normalize(l + v);
     // (1 - k (1 - n.h))^4 follows pow(n.h, 4k) closely near the peak, for four multiplications.
-    float k = mix(6.0, 32.0, uMetallic);
-    float t = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * k, 0.0);
+    float t = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * vSurface.y, 0.0);
     t *= t;
     float highlight = t * t * ndl;
-    vec3 diffuse = base.rgb * (1.0 - 0.85 * uMetallic);
-    vec3 f0 = mix(vec3(0.04), base.rgb, uMetallic);
+    vec3 diffuse = base.rgb * vSurface.z;
+    vec3 f0 = mix(vec3(0.04), base.rgb, vSurface.x);
     // A rim of light on edges turned from the camera lifts men and hazards off the road.
     float rim = 1.0 - max(dot(n, v), 0.0);
     rim *= rim;
-    vec3 color = Ambient(n) * (diffuse + f0 * 0.5) + (diffuse * ndl + f0 * highlight * 2.0) * uLightColor * shadow +
-                 uRimColor * rim + uEmission;
-    fragColor = vec4(mix(uFogColor, color, vFog), base.a);
+    vec3 ambient = mix(vAmbientGround, vAmbientSky, n.y * 0.5 + 0.5);
+    vec3 color = ambient * (diffuse + f0 * 0.5) + (diffuse * ndl + f0 * highlight * 2.0) * vLightColor * shadow +
+                 vRimColor * rim;
+    fragColor = vec4(color * vFogAdd.w + vFogAdd.rgb, base.a);
 }
 )";
 
