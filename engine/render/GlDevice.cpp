@@ -235,9 +235,9 @@ public:
         const std::string shadows[3] = {"", "#define SHADOWS\n", "#define SHADOWS\n#define TWO_CASCADES\n"};
         for (int map = 0; map < 2; ++map)
             for (int shadowed = 0; shadowed < 3; ++shadowed)
-                lit_[map][shadowed] =
-                    Program(GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon,
-                            ((map ? "#define LIT\n#define BASE_MAP\n" : "#define LIT\n") + shadows[shadowed]).c_str());
+                lit_[map][shadowed] = Program(
+                    GlShaders::kMeshVertex, GlShaders::kLitFragment, "Lit", GlShaders::kLightingCommon,
+                    (std::string("#define LIT\n") + (map ? "#define BASE_MAP\n" : "") + shadows[shadowed]).c_str());
         const char* paints[CourseParts::kCount] = {"#define FLOOR_PAINT\n", "", "#define WALL_PAINT\n"};
         for (int paint = 0; paint < CourseParts::kCount; ++paint)
             for (int shadowed = 0; shadowed < 3; ++shadowed)

@@ -26,7 +26,6 @@ uniform mat3 uNormalMatrix;
 uniform vec3 uCameraPos;
 uniform int uFogOn;
 uniform float uFogDensity;
-out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
@@ -51,16 +50,18 @@ out vec4 vShadowRect1;
 out float vCascade; // below 0 in the first cascade's slice of the view
 #endif
 #endif
-#ifdef LIT
+#if defined(LIT) || defined(COURSE)
 uniform vec4 uBaseColor;
-uniform float uMetallic;
-uniform vec3 uEmission;
-uniform vec3 uRimColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
+#endif
+#ifdef LIT
+uniform float uMetallic;
+uniform vec3 uEmission;
+uniform vec3 uRimColor;
 out vec3 vView;          // from the surface towards the camera
 out vec4 vBase;          // the material's colour × the vertex colour
 out vec3 vSurface;       // metallic, the highlight's sharpness, the diffuse share
@@ -72,15 +73,9 @@ out vec3 vToLight;
 out vec3 vLightColor;
 #endif
 #ifdef COURSE
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uAmbientGround;
-uniform vec4 uBaseColor;
 uniform vec3 uWallColor;
 uniform vec3 uLipColor;
 uniform vec3 uLineColor;
-uniform vec3 uFogColor;
 uniform vec4 uPattern;        // lane spacing, dash length, band length, lip width (fraction of the half width)
 uniform vec3 uPatternInverse; // 1 / the first three
 #ifndef WALL_PAINT
@@ -120,7 +115,6 @@ out vec3 vLight;
 invariant gl_Position;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
     vColor = aColor;
@@ -164,22 +158,23 @@ void main() {
     vec3 ambient = mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5) * vFog;
     vec3 sun = max(dot(n, -uLightDir), 0.0) * uLightColor * vFog;
     float side = abs(aColor.r - 0.5) * 2.0;
+    vec3 fogAdd = uFogColor * (1.0 - vFog);
 #ifndef WALL_PAINT
     vLane = vec3(aUv.x * uPatternInverse.x + 0.5, aUv.y * uPatternInverse.y, 0.08 * uPatternInverse.x);
 #endif
 #ifndef FLOOR_PAINT
     vWall = vec3(aUv.y * uPatternInverse.z, side - 1.0 + uPattern.w, side);
-    vFogAdd = uFogColor * (1.0 - vFog);
+    vFogAdd = fogAdd;
 #endif
 #if defined(FLOOR_PAINT)
     vec3 line = 0.9 * (uLineColor - uBaseColor.rgb);
 #ifdef SHADOWS
-    vFloor = uBaseColor.rgb * ambient + uFogColor * (1.0 - vFog);
+    vFloor = uBaseColor.rgb * ambient + fogAdd;
     vLine = line * ambient;
     vFloorSun = uBaseColor.rgb * sun;
     vLineSun = line * sun;
 #else
-    vFloor = uBaseColor.rgb * (ambient + sun) + uFogColor * (1.0 - vFog);
+    vFloor = uBaseColor.rgb * (ambient + sun) + fogAdd;
     vLine = line * (ambient + sun);
 #endif
 #elif defined(WALL_PAINT)
@@ -209,24 +204,10 @@ void main() {
 }
 )";
 
-// The lighting both lit programs share: hemisphere ambient (sky above, ground below) so that faces turned
-// from the sun still show their shape, and the main light's shadow from four bilinear comparisons (a 3 × 3
-// texel tent), fading out before the shadow distance ends.
+// What both lit programs share: the main light's shadow from four bilinear comparisons (a 3 × 3 texel tent),
+// fading out before the shadow distance ends.
 const char* const kLightingCommon = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in float vFog;
 out vec4 fragColor;
-uniform vec4 uBaseColor;
-uniform sampler2D uBaseMap;
-uniform vec3 uCameraPos;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uAmbientGround;
-uniform vec3 uFogColor;
 
 #ifdef SHADOWS
 in vec3 vShadow0;
@@ -258,7 +239,10 @@ float ShadowFactor() { return 1.0; }
 #endif
 )";
 
+// Hemisphere ambient (sky above, ground below) so that faces turned from the sun still show their shape.
 const char* const kLitFragment = R"(
+in vec3 vNormal;
+in vec2 vUv;
 in vec3 vView;
 in vec4 vBase;
 in vec3 vSurface;
@@ -268,6 +252,7 @@ in vec3 vAmbientSky;
 in vec3 vAmbientGround;
 in vec3 vToLight;
 in vec3 vLightColor;
+uniform sampler2D uBaseMap;
 
 void main() {
 #ifdef BASE_MAP
@@ -394,8 +379,6 @@ void main() {
 )";
 
 const char* const kUnlitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in float vFog;
