@@ -190,8 +190,10 @@ double WindowModule::Now() const {
 }
 
 void WindowModule::WaitForNextFrame(double frameStart, double frameSeconds) {
-    // With time to spare the frame is shown before the wait rather than a turn later.
-    if (Now() < frameStart + frameSeconds) Present();
+    // With time to spare the frame is shown as soon as it is drawn rather than a turn later. One that is not
+    // drawn by the turn's end is shown after the next turn's step, as when there is no time to spare: waiting
+    // for it here would keep the game from stepping while the rasteriser's threads fill it.
+    if (impl_->framePending && impl_->device->WaitForFrame(frameStart + frameSeconds - Now())) Present();
     double wait = frameStart + frameSeconds - Now();
     if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000));
     while (Now() < frameStart + frameSeconds) {}

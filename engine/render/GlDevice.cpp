@@ -275,6 +275,7 @@ public:
         if (!g_contextAlive) return;
         scene_.Release();
         resolve_.Release();
+        if (frameDrawn_) glDeleteSync(frameDrawn_);
         glDeleteFramebuffers(1, &shadowFbo_);
         glDeleteTextures(1, &shadowMap_);
         glDeleteBuffers(1, &samplesBuffer_);
@@ -400,11 +401,19 @@ public:
         if (!screenCleared_) ClearScreen();
         if (!resolved_) ResolveToScreen();
         resolved_ = false;
+        if (frameDrawn_) glDeleteSync(frameDrawn_);
+        frameDrawn_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     }
 
     void Flush() override {
         glFlush();
         unflushedTriangles_ = 0;
+    }
+
+    bool WaitForFrame(double seconds) override {
+        if (!frameDrawn_) return true;
+        const auto ns = static_cast<GLuint64>(std::clamp(seconds, 0.0, 1.0) * 1e9);
+        return glClientWaitSync(frameDrawn_, GL_SYNC_FLUSH_COMMANDS_BIT, ns) != GL_TIMEOUT_EXPIRED;
     }
 
     bool ReadScreen(std::vector<uint8_t>& rgba, int& w, int& h) override {
@@ -1228,9 +1237,10 @@ private:
     int screenW_ = 1, screenH_ = 1;
     PipelineAsset pipeline_;
     bool resolved_ = false;
-    bool screenCleared_ = false; // the frame's target cleared this frame
-    int unflushedTriangles_ = 0; // drawn since the last flush
-    bool direct_ = false;        // this frame draws straight into the window
+    bool screenCleared_ = false;  // the frame's target cleared this frame
+    int unflushedTriangles_ = 0;  // drawn since the last flush
+    GLsync frameDrawn_ = nullptr; // signalled when the frame last ended is drawn
+    bool direct_ = false;         // this frame draws straight into the window
     bool timing_ = false;
     PassTimes times_;
     std::chrono::steady_clock::time_point lapStart_;

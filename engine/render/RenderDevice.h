@@ -89,6 +89,8 @@ public:
     virtual void EndFrame() = 0;
     // Hands the frame's commands to the GPU (or the software rasteriser's threads) without waiting for them.
     virtual void Flush() {}
+    // Waits up to `seconds` (none: only looks) for the frame last ended to be drawn; whether it is.
+    virtual bool WaitForFrame(double seconds) { return true; }
     // The finished screen image, RGBA rows top-down; false when the device has none.
     virtual bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }
 };

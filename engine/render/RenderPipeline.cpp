@@ -139,10 +139,12 @@ void RenderPipeline::RenderFrame(RenderDevice& device) {
         frame.view = MakeView(*cam);
         for (DrawItem& item : CollectVisible(*cam))
             (item.material->transparent() ? frame.transparent : frame.opaque).push_back(item);
+        // Opaque items near to far within their queue: the men and the hazards before the course behind
+        // them, whose pixels there then fail the depth test before they are shaded.
         std::stable_sort(frame.opaque.begin(), frame.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
             return a.material->renderQueue != b.material->renderQueue
                        ? a.material->renderQueue < b.material->renderQueue
-                       : a.material < b.material;
+                       : a.viewDistance < b.viewDistance;
         });
         std::stable_sort(frame.transparent.begin(), frame.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
             return a.material->renderQueue != b.material->renderQueue
