@@ -139,6 +139,7 @@ WindowModule::WindowModule(const WindowOptions& options) : impl_(std::make_uniqu
 #endif
     try {
         impl_->device = CreateGlRenderDevice();
+        impl_->device->SetBeforeScreen([this] { Present(); });
     } catch (...) {
         SetGlContextAlive(false);
         SDL_GL_DeleteContext(impl_->context);
@@ -161,11 +162,13 @@ RenderDevice& WindowModule::device() { return *impl_->device; }
 bool WindowModule::PollEvents() { return SdlEvents::Pump(impl_.get()); }
 
 void WindowModule::Render() {
-    // The last turn's frame is shown only now, after this turn's step: its draw calls went to the
-    // rasteriser when it ended, so a software rasteriser's threads fill it while the game steps instead of
-    // the game waiting for them and them for the game. The picture is one turn older when it shows.
-    Present();
+    // The last turn's frame is shown only now, after this turn's step, when this frame first draws into the
+    // window's image (the device calls Present then, with the shadow map already on its way): its draw
+    // calls went to the rasteriser when it ended, so a software rasteriser's threads fill it while the game
+    // steps instead of the game waiting for them and them for the game. The picture is one turn older when
+    // it shows.
     RenderPipeline::RenderFrame(*impl_->device);
+    Present(); // if this frame did not reach the window's image
     const auto& o = impl_->options;
     if (!o.screenshotFile.empty() && !impl_->screenshotDone &&
         (!o.screenshotAt || Time::unscaledTime() >= *o.screenshotAt - 1e-9)) {

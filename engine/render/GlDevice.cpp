@@ -294,7 +294,10 @@ public:
     void SetPassTiming(bool on) override { timing_ = on; }
     PassTimes passTimes() const override { return times_; }
 
+    void SetBeforeScreen(std::function<void()> hook) override { beforeScreen_ = std::move(hook); }
+
     void BeginFrame(int w, int h, const PipelineAsset& pipeline) override {
+        screenReached_ = false;
         times_ = {};
         Lap(nullptr);
         ++frame_;
@@ -392,6 +395,7 @@ public:
     void DrawOverlay(const UiDrawList& canvas) override {
         if (!screenCleared_) ClearScreen();
         if (!resolved_) ResolveToScreen();
+        ReachScreen();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawUi(canvas, screenW_, screenH_);
         Lap(&times_.ui);
@@ -455,6 +459,7 @@ private:
                               GL_NEAREST);
             source = resolve_.fbo;
         }
+        ReachScreen();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         bool same = scene_.width == screenW_ && scene_.height == screenH_;
@@ -463,6 +468,13 @@ private:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         resolved_ = true;
         Lap(&times_.resolve);
+    }
+
+    // Before this frame's first drawing into the window's image.
+    void ReachScreen() {
+        if (screenReached_) return;
+        screenReached_ = true;
+        if (beforeScreen_) beforeScreen_();
     }
 
     // With pass timing on: waits for the GPU and adds the time since the last lap to `pass` (none: restart).
@@ -488,6 +500,7 @@ private:
 
     // The frame's own target: the window, or the scene drawn scaled or anti-aliased.
     void BindFrameTarget(int& w, int& h) {
+        if (direct_) ReachScreen();
         glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : scene_.fbo);
         w = direct_ ? screenW_ : scene_.width;
         h = direct_ ? screenH_ : scene_.height;
@@ -1240,7 +1253,9 @@ private:
     bool screenCleared_ = false;  // the frame's target cleared this frame
     int unflushedTriangles_ = 0;  // drawn since the last flush
     GLsync frameDrawn_ = nullptr; // signalled when the frame last ended is drawn
-    bool direct_ = false;         // this frame draws straight into the window
+    std::function<void()> beforeScreen_;
+    bool screenReached_ = false; // this frame has drawn into the window's image
+    bool direct_ = false;        // this frame draws straight into the window
     bool timing_ = false;
     PassTimes times_;
     std::chrono::steady_clock::time_point lapStart_;
