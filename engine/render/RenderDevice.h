@@ -1,5 +1,5 @@
 // What the render pipeline hands a render device each frame. The pipeline decides what is drawn (cameras
-// in depth order, culling by layer and view, material order, shadow settings); devices only draw it.
+// in depth order, culling by layer and view, the drawing order, shadow settings); devices only draw it.
 // The GL device draws into the window; the null device of headless runs draws nothing.
 #pragma once
 
