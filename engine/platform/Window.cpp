@@ -168,7 +168,6 @@ void WindowModule::Render() {
     // steps instead of the game waiting for them and them for the game. The picture is one turn older when
     // it shows.
     RenderPipeline::RenderFrame(*impl_->device);
-    Present(); // if this frame did not reach the window's image
     const auto& o = impl_->options;
     if (!o.screenshotFile.empty() && !impl_->screenshotDone &&
         (!o.screenshotAt || Time::unscaledTime() >= *o.screenshotAt - 1e-9)) {

@@ -395,7 +395,6 @@ public:
     void DrawOverlay(const UiDrawList& canvas) override {
         if (!screenCleared_) ClearScreen();
         if (!resolved_) ResolveToScreen();
-        ReachScreen();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawUi(canvas, screenW_, screenH_);
         Lap(&times_.ui);
@@ -470,7 +469,8 @@ private:
         Lap(&times_.resolve);
     }
 
-    // Before this frame's first drawing into the window's image.
+    // Before this frame's first drawing into the window's image: binding it as the frame's own target, or
+    // the resolve into it (the overlay and the frame's end come after one of the two).
     void ReachScreen() {
         if (screenReached_) return;
         screenReached_ = true;

@@ -92,8 +92,9 @@ public:
     virtual void Flush() {}
     // Waits up to `seconds` (none: only looks) for the frame last ended to be drawn; whether it is.
     virtual bool WaitForFrame(double seconds) { return true; }
-    // Called each frame just before the device first draws into the window's own image, where the window
-    // still shows the last frame; what is drawn before (the shadow map, other targets) is on its way by then.
+    // Called once each frame, just before the device first draws into the window's own image (by the frame's
+    // end at the latest), where the window still shows the last frame; what is drawn before (the shadow map,
+    // other targets) is on its way by then.
     virtual void SetBeforeScreen(std::function<void()> hook) {}
     // The finished screen image, RGBA rows top-down; false when the device has none.
     virtual bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }
